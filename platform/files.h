@@ -1,0 +1,15 @@
+#pragma once
+// File operations that differ between operating systems. Paths are UTF-8 with '/' separators.
+#include <cstdio>
+#include <string>
+
+namespace qst::plat {
+
+// Replaces `to` by `from` in one step that survives a crash: the file's data reaches the disk before the rename,
+// and the rename itself before the call returns. Fails when `from` is missing or the rename is refused.
+bool AtomicReplace(const std::string& from, const std::string& to);
+
+// Opens a file with a C stdio mode ("rb", "wb", ...); the handle is never inherited by child processes.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+}  // namespace qst::plat

@@ -1,0 +1,19 @@
+#pragma once
+// The user's well-known folders and the local drives, used as roots of the PC searches and by the file dialog.
+#include <string>
+#include <vector>
+
+namespace qst::plat {
+
+enum class KnownFolder { Desktop, Downloads, Documents, Videos };
+
+// The folder's absolute path, or "" when it cannot be found.
+std::string KnownFolderPath(KnownFolder folder);
+
+// The user's home folder ("" when unknown).
+std::string HomeFolder();
+
+// Mount points of local block-device file systems (the stand-in for fixed drives).
+std::vector<std::string> FixedDriveRoots();
+
+}  // namespace qst::plat

@@ -1,0 +1,14 @@
+#pragma once
+// Opening folders, web pages and steam:// addresses with the desktop's own handler.
+#include <string>
+
+namespace qst::plat {
+
+// Opens an http://, https:// or steam:// address, or an existing absolute path, with the desktop's handler.
+// Anything else (a leading '-', a relative path, another scheme) is refused and returns false.
+bool ShellOpen(const std::string& target);
+
+// Shows the folder that holds `path` in the file manager.
+bool RevealInFileManager(const std::string& path);
+
+}  // namespace qst::plat
