@@ -1,0 +1,108 @@
+#include "app/text_lines.h"
+
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace qst::hub {
+namespace {
+
+constexpr std::string_view kBlank = " \t\r\n";
+
+std::string_view Trim(std::string_view text) {
+  auto first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  auto last = text.find_last_not_of(kBlank);
+  return text.substr(first, last - first + 1);
+}
+
+// "[video]" and "[video] # note" both head the section video; "[video.extra]" or "[[video]]" do not.
+bool IsHeaderOf(std::string_view trimmed, std::string_view header) {
+  if (trimmed.substr(0, header.size()) != header) return false;
+  std::string_view rest = Trim(trimmed.substr(header.size()));
+  return rest.empty() || rest.front() == '#';
+}
+
+}  // namespace
+
+TextLines ReadTextLines(const std::string& path) {
+  TextLines file{path, {}};
+  std::FILE* in = plat::OpenFile(path, "rb");
+  if (!in) return file;
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    text.append(buffer, got);
+    if (got < sizeof buffer) break;
+  }
+  std::fclose(in);
+
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    file.lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return file;
+}
+
+bool SaveTextLines(const TextLines& file) {
+  const std::string temp = file.path + ".new";
+  std::FILE* out = plat::OpenFile(temp, "wb");
+  if (!out) return false;
+  bool ok = true;
+  for (const std::string& line : file.lines) {
+    if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF) {
+      ok = false;
+      break;
+    }
+  }
+  // A full disk often shows only when the buffered rest is flushed at close.
+  if (std::fclose(out) != 0) ok = false;
+  if (ok && plat::AtomicReplace(temp, file.path)) return true;
+  // A half-written copy is of no use to anyone; the old file is still in place.
+  std::remove(temp.c_str());
+  return false;
+}
+
+void SetIniValue(TextLines& file, std::string_view section, std::string_view key, std::string_view value) {
+  const std::string header = "[" + std::string(section) + "]";
+  std::string setting = std::string(key) + " = " + std::string(value);
+  auto& lines = file.lines;
+
+  bool found = false;
+  std::size_t insert_after = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view trimmed = Trim(lines[i]);
+    if (!trimmed.empty() && trimmed.front() == '[') {
+      if (found) break;  // the next table ends ours
+      if (IsHeaderOf(trimmed, header)) {
+        found = true;
+        insert_after = i;
+      }
+      continue;
+    }
+    if (!found) continue;
+    // New keys join the settings, not the comments and blank lines that trail the section.
+    if (!trimmed.empty() && trimmed.front() != '#') insert_after = i;
+    auto eq = trimmed.find('=');
+    if (eq != std::string_view::npos && Trim(trimmed.substr(0, eq)) == key) {
+      lines[i] = std::move(setting);
+      return;
+    }
+  }
+
+  if (found) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_after) + 1, std::move(setting));
+    return;
+  }
+  if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+  lines.push_back(header);
+  lines.push_back(std::move(setting));
+}
+
+}  // namespace qst::hub
