@@ -1,0 +1,41 @@
+#pragma once
+// Small file and shell operations on UTF-8 paths. None of them throws for a file-system error.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace qst {
+
+class Task;
+
+// Copies `source` to `destination` through `destination` + ".part", reporting progress to `task` and
+// stopping when its cancel flag is set. Returns the error sentence, empty on success. A cancelled copy
+// leaves nothing behind and returns "" as well: the caller tests the cancel flag itself.
+std::string CopyFileWithProgress(Task& task, const std::string& source, const std::string& destination);
+
+// Size in bytes, or -1 when it cannot be read.
+std::int64_t FileSize(const std::string& path);
+
+// Replaces `to` by `from` in one move that reaches the disk before it returns.
+bool MoveReplace(const std::string& from, const std::string& to);
+
+// Opens a file with a stdio mode ("rb", "wb"); null on failure.
+std::FILE* OpenUtf8File(const std::string& path, const char* mode);
+
+// True when a file (or a link) was removed. Folders are left alone.
+bool RemoveFile(const std::string& path);
+
+// Shows a file selected in its folder; a folder or anything else is opened as it is.
+bool RevealInExplorer(const std::string& path);
+
+// Opens a folder, a web page or a steam:// address with the desktop's handler.
+bool ShellOpen(const std::string& path_or_address);
+
+// UTF-8 to the platform's wide text (UTF-16 where wchar_t has 16 bits). Broken sequences become U+FFFD.
+std::wstring Utf8ToWide(std::string_view text);
+
+// Utf8ToWide with every '/' turned into '\', the form a command line of the system expects.
+std::wstring ToNativeWidePath(std::string_view path);
+
+}  // namespace qst
