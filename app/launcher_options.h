@@ -1,0 +1,45 @@
+#pragma once
+// The launcher's command-line switches and the release-service address override.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qst::hub {
+
+// What the App receives from the command line.
+struct LauncherOptions {
+  std::string view = "home";  // the first view (see App's view words)
+  int hover = -1;             // home-screen game card focused at start
+  bool offline = false;
+  int frames = 45;            // frames drawn before the screenshot
+  int test_install = -1;      // game index
+  int test_play = -1;         // game index
+  int test_download = -1;     // game index
+  std::string test_install_path;
+};
+
+// The whole command line: the App's options plus what only the run loop uses.
+struct CommandLine {
+  LauncherOptions options;
+  std::string screenshot_path;  // empty: no screenshot mode
+  std::vector<int> presses;     // navigation actions to replay (screenshot mode only)
+  bool has_release_server = false;
+  std::string release_server;
+};
+
+// The release service's address when not empty: from the record's variable, then `--release-server`. Written on
+// the main thread before any other thread starts, only read afterwards.
+extern std::string ReleaseServerOverride;
+
+// Reads the arguments after the program name. Switches are compared whole and case-sensitively; a switch whose
+// values are missing is skipped as a whole; unknown words are ignored.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The navigation action named by a `--press` word ("up" ... "start"), or -1.
+int NavActionFromWord(std::string_view word);
+
+// The number written by the leading decimal digits of `text`, after an optional sign; 0 without digits.
+// Values beyond the int range saturate.
+int LeadingInt(std::string_view text);
+
+}  // namespace qst::hub
