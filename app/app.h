@@ -1,0 +1,101 @@
+#pragma once
+// The launcher's whole interface state: views, games, settings, icons and the started game. Lives on the
+// interface thread; RunLauncher constructs it, calls Init once, Frame once per drawn frame, Shutdown after the
+// loop and then destroys it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/launcher_options.h"
+#include "app/textures.h"
+#include "platform/process.h"
+
+struct SDL_Window;
+
+namespace qst {
+class SettingsStore;
+}
+
+namespace qst::hub {
+
+// The screen that App::Frame draws.
+enum class View : int {
+  Home = 0,
+  GamePage = 1,
+  GameSettings = 2,
+  Install = 3,
+  LauncherSettings = 4,
+  Projects = 5,
+};
+
+// The frame's clear colour (RGBA, 0..1).
+struct Rgba {
+  float r = 0.0f, g = 0.0f, b = 0.0f, a = 1.0f;
+};
+
+class App {
+ public:
+  App(LauncherOptions options, CreateTextureFn create_texture, SDL_Window* window);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  void Init();
+  // Draws one frame; false ends the frame loop.
+  bool Frame();
+  // Before the toolkit and the window go away: stops every worker and frees every texture.
+  void Shutdown();
+
+  void OpenHome(int row);
+  void OpenGamePage(int index);
+  void OpenGameSettings(int index, const char* section);
+  void OpenInstallScreen(int index);
+  void OpenLauncherSettings();
+  void OpenProjects();
+
+  void RefreshInstallStates();
+  void Toast(const std::string& text, bool error);
+  Rgba ClearColor() const;
+  bool IsGameRunning() const;
+  // n x n white pixels whose alpha is the mask, uploaded through create_texture.
+  Texture MakeIconTexture(const unsigned char* mask, int n);
+  // A file dropped on the window: used only while the install screen is shown.
+  void OnFileDropped(const std::string& path);
+  void PollSavesTask(int index);
+  // Watches the started game's process; called every frame and while the window is minimised.
+  void WatchGameProcess();
+
+  // Fields, public in the manner of the toolkit's own state records.
+  LauncherOptions options;
+  CreateTextureFn create_texture = nullptr;
+  SDL_Window* window = nullptr;
+  View view = View::Home;
+  View previous_view = View::Home;  // a difference from `view` starts the page transition
+  int game = 0;                     // the selected game
+  bool quit = false;                // ends the frame loop
+  std::vector<int> install_states;  // 0, 1 or 2 per game
+  std::vector<std::unique_ptr<GameState>> games;  // same index as Games()
+  std::unique_ptr<SettingsStore> settings;        // the launcher's own settings file
+  // PENDING(art cache): `art`.
+  // PENDING(projects): `projects`.
+  Texture picture;  // the record's built-in picture, zero until decoded
+  // PENDING(PC searches): `disc_search` and `xbox_search`.
+  // PENDING(fonts): `fonts`, loaded at 18 pixels.
+  // PENDING(self-update): `self_update` and `updates`.
+  // PENDING(settings pages): `settings_page`.
+  Texture community_icon;
+  Texture steam_icon;
+  // PENDING(Steam): `steam`.
+  bool self_update_started = false;  // the automatic self-update was started in this run
+  std::unique_ptr<plat::Process> game_process;  // the started game; null when none runs
+  int running_game = -1;  // a game index, 100 for the catalogue's second port, -1 none
+
+ private:
+  void ApplyTestSwitches();
+  void ChooseFirstView();
+  void FreeTextures();
+  bool FinishTestRun(int index, const char* file_name);
+};
+
+}  // namespace qst::hub
