@@ -2,6 +2,7 @@
 // Small file and shell operations on UTF-8 paths. None of them throws for a file-system error.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ bool ShellOpen(const std::string& path_or_address);
 
 // UTF-8 to the platform's wide text (UTF-16 where wchar_t has 16 bits). Broken sequences become U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
+
+// A UTF-8 path as a file-system path (the reverse of PathToUtf8).
+std::filesystem::path PathFromUtf8(std::string_view path);
 
 // Utf8ToWide with every '/' turned into '\', the form a command line of the system expects.
 std::wstring ToNativeWidePath(std::string_view path);
