@@ -13,7 +13,12 @@ std::string KnownFolderPath(KnownFolder folder);
 // The user's home folder ("" when unknown).
 std::string HomeFolder();
 
-// Mount points of local block-device file systems (the stand-in for fixed drives).
+// Mount points of local block-device file systems (the stand-in for fixed drives), read from /proc/self/mounts.
+// The root folder stands in when none is found (as in a container whose root is an overlay).
 std::vector<std::string> FixedDriveRoots();
+
+// The mount points of a mount table in the form of /proc/self/mounts that FixedDriveRoots keeps, in table order,
+// each once.
+std::vector<std::string> ParseMountTable(const std::string& table);
 
 }  // namespace qst::plat

@@ -39,14 +39,23 @@ class Process {
   void Kill();
 
  private:
+  void Release();
+  void ReadAvailable();
+  void Finish(int status);
+  void CloseOutput();
+
   int pid_ = -1;
   int stdout_fd_ = -1;
+  bool ended_ = false;   // reaped by Poll, Wait or Kill
+  int exit_code_ = -1;
+  std::string output_;   // captured standard output so far
 };
 
 // Starts a child, waits for it and returns its exit code (-1 for a signal, -2 when it could not start).
 int RunAndWait(const ProcessSpec& spec, std::string* output, std::string* error);
 
-// True when a process whose program name equals `name` (ignoring case) is running.
+// True when a process whose program name equals `name` (ignoring case) is running. A Windows program name
+// ("steam.exe") also matches the same program without its ".exe".
 bool IsProcessRunning(const std::string& name);
 
 }  // namespace qst::plat

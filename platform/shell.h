@@ -11,4 +11,12 @@ bool ShellOpen(const std::string& target);
 // Shows the folder that holds `path` in the file manager.
 bool RevealInFileManager(const std::string& path);
 
+// True when ShellOpen would hand `target` to the desktop's handler: an http://, https:// or steam:// address, or
+// an absolute path that exists.
+bool IsShellOpenAllowed(const std::string& target);
+
+// Runs `program` (looked up in PATH when it has no '/') instead of xdg-open; "" restores xdg-open. For tests,
+// which must not start the desktop's real handlers.
+void SetShellOpenProgram(const std::string& program);
+
 }  // namespace qst::plat
