@@ -1,0 +1,133 @@
+#include "install/psx_disc_cue.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/file_helpers.h"
+#include "app/text_lines.h"
+#include "install/psx_disc_text.h"
+#include "platform/regular_file.h"
+#include "update/manifest.h"
+
+namespace qst::hub {
+namespace {
+
+// The whole sheet, or nothing when it cannot be read or is too large to be a cue sheet.
+bool ReadSheet(const std::string& cue_path, std::string& text) {
+  std::FILE* in = plat::OpenRegularFileForReading(cue_path);
+  if (!in) return false;
+  char buffer[8192];
+  bool ok = true;
+  for (;;) {
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    text.append(buffer, got);
+    if (text.size() > kMaxCueSheetBytes) {
+      ok = false;
+      break;
+    }
+    if (got < sizeof buffer) {
+      ok = !std::ferror(in);
+      break;
+    }
+  }
+  std::fclose(in);
+  return ok;
+}
+
+// The file name of one trimmed "FILE ..." line, "" when the line names none.
+std::string NameOfFileLine(const std::string& line) {
+  std::string rest = TrimSpace(std::string_view(line).substr(5));
+  if (!rest.empty() && rest.front() == '"') {
+    auto close = rest.find('"', 1);
+    if (close == std::string::npos) return {};
+    return rest.substr(1, close - 1);
+  }
+  return rest.substr(0, rest.find(' '));
+}
+
+bool IsCuePath(const std::string& path) { return LowerExtension(path) == ".cue"; }
+
+}  // namespace
+
+std::vector<std::string> ParseCueFiles(const std::string& cue_path) {
+  std::string text;
+  if (!ReadSheet(cue_path, text)) return {};
+
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = TrimSpace(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    // The keyword must be followed by exactly a space; "FILE\t..." does not count.
+    if (line.size() < 5 || ToLower(std::string_view(line).substr(0, 5)) != "file ") continue;
+    std::string name = NameOfFileLine(line);
+    if (name.empty()) continue;
+    if (names.size() == kMaxCueFiles) return {};
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+bool IsRegularFileInFolder(const std::string& folder, const std::string& name) {
+  if (!IsSafePathInFolder(folder.empty() ? "." : folder, name)) return false;
+  std::error_code ec;
+  auto status = std::filesystem::symlink_status(PathFromUtf8(JoinPath(folder, name)), ec);
+  return !ec && std::filesystem::is_regular_file(status);
+}
+
+std::string ResolveDataTrack(const std::string& path) {
+  if (!IsCuePath(path)) return path;
+  std::vector<std::string> names = ParseCueFiles(path);
+  if (names.empty()) return {};
+  const std::string folder = FolderOf(path);
+  // A sheet may only point at files beside it: "../", an absolute path or a link would reach anywhere.
+  if (!IsSafePathInFolder(folder.empty() ? "." : folder, names.front())) return {};
+  return JoinPath(folder, names.front());
+}
+
+std::uint64_t DiscImageSize(const std::string& path) {
+  if (!IsCuePath(path)) {
+    std::int64_t size = FileSize(path);
+    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+  }
+  const std::string folder = FolderOf(path);
+  std::uint64_t total = 0;
+  for (const std::string& name : ParseCueFiles(path)) {
+    if (!IsSafePathInFolder(folder.empty() ? "." : folder, name)) continue;
+    std::int64_t size = FileSize(JoinPath(folder, name));
+    if (size <= 0) continue;
+    const auto add = static_cast<std::uint64_t>(size);
+    total = add > UINT64_MAX - total ? UINT64_MAX : total + add;
+  }
+  return total;
+}
+
+std::string LoneImageCueName(const std::string& image_name) {
+  std::string name = FileNameOf(image_name);
+  auto dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name + ".cue";
+}
+
+std::string LoneImageCueSheet(const std::string& image_name, std::uint64_t image_size) {
+  const char* mode = image_size % 2352 == 0 ? "MODE2/2352" : "MODE1/2048";
+  return "FILE \"" + image_name + "\" BINARY\r\n  TRACK 01 " + mode + "\r\n    INDEX 01 00:00:00\r\n";
+}
+
+bool WriteLoneImageCue(const std::string& cue_path, const std::string& image_name, std::uint64_t image_size) {
+  // The text writer ends every line with LF, so each line carries its own CR.
+  TextLines file{cue_path, {}};
+  const std::string text = LoneImageCueSheet(image_name, image_size);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    file.lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return SaveTextLines(file);
+}
+
+}  // namespace qst::hub
