@@ -1,0 +1,27 @@
+#pragma once
+// Writing and reading TOML scalars as text, for every file we write in TOML.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qst::hub {
+
+// `text` as a TOML basic string: between double quotes, with backslash, double quote and every control character
+// escaped (\b \t \n \f \r, \u00XX for the rest) and each broken UTF-8 sequence replaced by U+FFFD, so any value
+// stays on one line of a valid file.
+std::string QuoteTomlString(std::string_view text);
+
+// True when `text`, written bare, is a TOML boolean, integer or float ("true", "-3", "0x1F", "1_000", "1.5e3",
+// "inf"); false for anything that would need quotes ("05", ".5", "5.", "1e", "on").
+bool IsTomlBareScalar(std::string_view text);
+
+// A key as it can stand before '=': as it is when it already is a valid TOML key (bare parts and quoted parts
+// joined by dots), else quoted, so "my key" becomes "\"my key\"".
+std::string TomlKeyText(std::string_view key);
+
+// Reads the quoted string that opens `text` (a basic "..." string with its escapes, or a literal '...' string)
+// and returns what it holds; `end` receives the index just past the closing quote, or text.size() when none
+// closes it. An escape TOML does not know gives the escaped character itself.
+std::string ReadTomlQuoted(std::string_view text, std::size_t* end = nullptr);
+
+}  // namespace qst::hub
