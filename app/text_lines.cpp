@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
+#include "app/file_helpers.h"
 
 namespace qst::hub {
 namespace {
@@ -27,7 +27,7 @@ bool IsHeaderOf(std::string_view trimmed, std::string_view header) {
 
 TextLines ReadTextLines(const std::string& path) {
   TextLines file{path, {}};
-  std::FILE* in = plat::OpenFile(path, "rb");
+  std::FILE* in = OpenUtf8File(path, "rb");
   if (!in) return file;
   std::string text;
   char buffer[8192];
@@ -52,7 +52,7 @@ TextLines ReadTextLines(const std::string& path) {
 
 bool SaveTextLines(const TextLines& file) {
   const std::string temp = file.path + ".new";
-  std::FILE* out = plat::OpenFile(temp, "wb");
+  std::FILE* out = OpenUtf8File(temp, "wb");
   if (!out) return false;
   bool ok = true;
   for (const std::string& line : file.lines) {
@@ -63,9 +63,9 @@ bool SaveTextLines(const TextLines& file) {
   }
   // A full disk often shows only when the buffered rest is flushed at close.
   if (std::fclose(out) != 0) ok = false;
-  if (ok && plat::AtomicReplace(temp, file.path)) return true;
+  if (ok && MoveReplace(temp, file.path)) return true;
   // A half-written copy is of no use to anyone; the old file is still in place.
-  std::remove(temp.c_str());
+  RemoveFile(temp);
   return false;
 }
 
