@@ -1,9 +1,5 @@
 #include "app/text_lines.h"
 
-#include <cstdio>
-
-#include "app/file_helpers.h"
-
 namespace qst::hub {
 namespace {
 
@@ -26,47 +22,15 @@ bool IsHeaderOf(std::string_view trimmed, std::string_view header) {
 }  // namespace
 
 TextLines ReadTextLines(const std::string& path) {
-  TextLines file{path, {}};
-  std::FILE* in = OpenUtf8File(path, "rb");
-  if (!in) return file;
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
-    text.append(buffer, got);
-    if (got < sizeof buffer) break;
-  }
-  std::fclose(in);
-
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    file.lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  TextLines file(path, {});
+  file.form = ReadSettingsFile(path, file.lines);
   return file;
 }
 
 bool SaveTextLines(const TextLines& file) {
-  const std::string temp = file.path + ".new";
-  std::FILE* out = OpenUtf8File(temp, "wb");
-  if (!out) return false;
-  bool ok = true;
-  for (const std::string& line : file.lines) {
-    if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF) {
-      ok = false;
-      break;
-    }
-  }
-  // A full disk often shows only when the buffered rest is flushed at close.
-  if (std::fclose(out) != 0) ok = false;
-  if (ok && MoveReplace(temp, file.path)) return true;
-  // A half-written copy is of no use to anyone; the old file is still in place.
-  RemoveFile(temp);
-  return false;
+  SettingsFileForm form = file.form;
+  form.crlf = false;  // the ports read either; we always write LF
+  return WriteSettingsFile(file.path, file.path + ".new", file.lines, form);
 }
 
 void SetIniValue(TextLines& file, std::string_view section, std::string_view key, std::string_view value) {

@@ -71,6 +71,28 @@ TEST(SaveTextLines, MissingFolderFails) {
   EXPECT_FALSE(test::Exists(dir / "no"));
 }
 
+TEST(SaveTextLines, ByteOrderMarkStaysAndTheFirstHeaderIsFound) {
+  TempDir dir;
+  test::WriteFile(dir / "s.toml", "\xEF\xBB\xBF[video]\r\nfullscreen = 0\r\n");
+  TextLines file = ReadTextLines(dir / "s.toml");
+  SetIniValue(file, "video", "fullscreen", "1");
+  ASSERT_TRUE(SaveTextLines(file));
+  EXPECT_EQ(test::ReadFile(dir / "s.toml"), "\xEF\xBB\xBF[video]\nfullscreen = 1\n");
+}
+
+TEST(SaveTextLines, FileThatWasNotReadWholeIsNeverReplaced) {
+  TempDir dir;
+  std::string big;
+  while (big.size() <= (2u << 20)) big += "# a long comment line of the port's own\n";
+  big += "[video]\nfullscreen = 0\n";
+  test::WriteFile(dir / "s.toml", big);
+  TextLines file = ReadTextLines(dir / "s.toml");
+  SetIniValue(file, "video", "fullscreen", "1");
+  EXPECT_FALSE(SaveTextLines(file));
+  EXPECT_EQ(test::ReadFile(dir / "s.toml"), big);
+  EXPECT_EQ(test::ListFiles(dir.path()), std::vector<std::string>{"s.toml"});
+}
+
 TEST(SetIniValue, EditsOneSectionAndKeepsEverythingElse) {
   struct Case {
     const char* name;
