@@ -20,8 +20,9 @@ bool IsTomlBareScalar(std::string_view text);
 std::string TomlKeyText(std::string_view key);
 
 // Reads the quoted string that opens `text` (a basic "..." string with its escapes, or a literal '...' string)
-// and returns what it holds; `end` receives the index just past the closing quote, or text.size() when none
-// closes it. An escape TOML does not know gives the escaped character itself.
+// and returns what it holds, up to the end of `text` when no quote closes it; `end` receives the index just past
+// the closing quote, or std::string_view::npos when none closes it. An escape TOML does not know gives the
+// escaped character itself.
 std::string ReadTomlQuoted(std::string_view text, std::size_t* end = nullptr);
 
 }  // namespace qst::hub
