@@ -8,6 +8,8 @@
 
 #include "app/game_state.h"
 #include "app/launcher_options.h"
+#include "app/toml_settings.h"
+#include "app/ui_fonts.h"
 #include "app/textures.h"
 #include "platform/process.h"
 
@@ -81,7 +83,7 @@ class App {
   // PENDING(projects): `projects`.
   Texture picture;  // the record's built-in picture, zero until decoded
   // PENDING(PC searches): `disc_search` and `xbox_search`.
-  // PENDING(fonts): `fonts`, loaded at 18 pixels.
+  UiFonts fonts;  // loaded at 18 pixels
   // PENDING(self-update): `self_update` and `updates`.
   // PENDING(settings pages): `settings_page`.
   Texture community_icon;
@@ -92,6 +94,7 @@ class App {
   int running_game = -1;  // a game index, 100 for the catalogue's second port, -1 none
 
  private:
+  bool ValidGame(int index) const;
   void ApplyTestSwitches();
   void ChooseFirstView();
   void FreeTextures();

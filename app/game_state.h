@@ -4,16 +4,13 @@
 #include <string>
 
 #include "app/task.h"
-
-namespace qst {
-class SettingsStore;
-}
+#include "app/toml_settings.h"
 
 namespace qst::hub {
 
 struct GameState {
   int index = 0;
-  std::unique_ptr<SettingsStore> settings;  // the game's TOML settings file
+  std::unique_ptr<TomlSettings> settings;  // the game's own settings file
   // PENDING(game jobs): `jobs`, the download, check and install jobs with their Task.
   std::string picked_path;  // chosen, found or dropped on the install screen
   // PENDING(achievements): `achievements`, not loaded at first.

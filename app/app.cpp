@@ -1,0 +1,312 @@
+#include "app/app.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/hub_config.h"
+#include "app/icon_masks.h"
+#include "app/install_layout.h"
+#include "app/settings_store.h"
+#include "app/sounds.h"
+#include "app/text_file_settings.h"
+#include "app/text_lines.h"
+#include "app/toml_settings.h"
+#include "ui/dash.h"
+
+namespace qst::hub {
+namespace {
+
+constexpr const char* kInstallTestFile = "install-test.txt";
+constexpr const char* kDownloadTestFile = "download-test.txt";
+constexpr double kStaleBackups = -10.0;
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+App::App(LauncherOptions options_in, CreateTextureFn create_texture_in, SDL_Window* window_in)
+    : options(std::move(options_in)), create_texture(create_texture_in), window(window_in) {}
+
+App::~App() {
+  // The same steps again: harmless after Shutdown, and enough when Shutdown never ran.
+  Shutdown();
+  // PENDING(Steam): drop the shared Steam state.
+  // PENDING(self-update): cancel the launcher's own update task and wait for a job in flight.
+  // PENDING(PC searches): cancel and join both searches.
+}
+
+bool App::ValidGame(int index) const { return index >= 0 && index < static_cast<int>(games.size()); }
+
+void App::Init() {
+  const HubConfig& hub = GetHubConfig();
+
+  // 1. The games folder, so that every game folder below it can be made.
+  std::error_code ignored;
+  std::filesystem::create_directories(BaseDir() + "/games", ignored);
+
+  // 2. The launcher's own settings, for the App's whole life.
+  settings = std::make_unique<TextFileSettings>(BaseDir() + "/" + hub.id + ".txt");
+
+  // 3. Fonts.
+  fonts = LoadUiFonts(18.0f);
+
+  // 4. Interface sounds on or off.
+  SetUiSoundsEnabled(settings->GetBool("ui_sounds", true));
+
+  // 5. PENDING(self-update): fill `self_update` for the launcher's own releases.
+  // 6. PENDING(self-update): CleanupOldFiles(self_update) removes an earlier update's leftovers.
+  // 7. PENDING(art cache): `art` = a new ArtCache of every game's art id.
+  // 8. PENDING(picture decoder): decode the record's picture into `picture`.
+
+  // 9. The icons of the home screen's buttons.
+  community_icon = MakeIconTexture(CommunityIconMask(), kIconMaskSize);
+  steam_icon = MakeIconTexture(SteamIconMask(), kIconMaskSize);
+
+  // 10. PENDING(Steam): StartSteamProbe.
+  // 11. PENDING(projects): `projects` = a new Projects, online unless `offline`; start its worker.
+
+  // 12. One state per game, each with its own settings file.
+  const int count = GameCount();
+  install_states.assign(count, kNotInstalled);
+  games.clear();
+  for (int i = 0; i < count; ++i) {
+    auto state = std::make_unique<GameState>();
+    state->index = i;
+    state->settings = std::make_unique<TomlSettings>(GameSettingsPath(Games()[i]));
+    games.push_back(std::move(state));
+  }
+
+  // 13. What is installed.
+  RefreshInstallStates();
+
+  // 14. Background work that needs the network.
+  if (options.offline) {
+    // PENDING(art cache): switch its downloads off (cached pictures only) and start its worker.
+  } else {
+    // PENDING(art cache): start its worker.
+    // PENDING(game jobs): with `auto_update` on, StartDownload(automatic) for every installed game.
+    // PENDING(self-update): with `update_check` on, StartUpdateCheck of the launcher's own releases.
+  }
+
+  // 15. The test and start switches.
+  ApplyTestSwitches();
+
+  // 16. The first view.
+  ChooseFirstView();
+}
+
+void App::ApplyTestSwitches() {
+  if (ValidGame(options.hover)) {
+    // PENDING(home screen): FocusHomeGame(options.hover).
+  }
+  if (ValidGame(options.test_play)) {
+    // PENDING(playing a game): StartGame(options.test_play).
+  }
+  if (ValidGame(options.test_download)) {
+    // PENDING(game jobs): StartDownload(game, jobs, automatic = false).
+  }
+  if (ValidGame(options.test_install)) {
+    game = options.test_install;
+    view = View::Install;
+    // PENDING(game jobs): StartInstallFromSource(game, options.test_install_path, jobs).
+  }
+}
+
+void App::ChooseFirstView() {
+  const std::string_view word = options.view;
+  if (StartsWith(word, "hub:")) {
+    OpenGamePage(LeadingInt(word.substr(4)));
+  } else if (StartsWith(word, "game:")) {
+    const std::string_view rest = word.substr(5);
+    const std::size_t colon = rest.find(':');
+    const int index = LeadingInt(rest);
+    if (!ValidGame(index)) return;
+    if (colon == std::string_view::npos) {
+      OpenGameSettings(index, nullptr);
+    } else {
+      const std::string section(rest.substr(colon + 1));
+      OpenGameSettings(index, section.c_str());
+      // PENDING(settings pages): the rows get the focus whether the section was found or not.
+    }
+  } else if (StartsWith(word, "install:")) {
+    OpenInstallScreen(LeadingInt(word.substr(8)));
+  } else if (word == "projects") {
+    OpenProjects();
+  } else if (word == "settings") {
+    OpenLauncherSettings();
+  }
+}
+
+bool App::Frame() {
+  // 1. The end of --test-play: the started game has ended, or it never started.
+  if (options.test_play >= 0 && !game_process) return false;
+
+  // 2. The ends of --test-install and --test-download, with their result files.
+  if (ValidGame(options.test_install)) return FinishTestRun(options.test_install, kInstallTestFile);
+  if (ValidGame(options.test_download)) return FinishTestRun(options.test_download, kDownloadTestFile);
+
+  // 3. Per-frame polling.
+  // PENDING(art cache): ArtCache::UploadPending.
+  // PENDING(Steam): PollSteamResult.
+  // PENDING(self-update): PollSelfUpdate.
+  // PENDING(projects): Projects::Poll.
+  for (int i = 0; i < static_cast<int>(games.size()); ++i) PollSavesTask(i);
+
+  // 4. A changed view slides in.
+  if (previous_view != view) {
+    dash::StartPageTransition();
+    previous_view = view;
+  }
+
+  // 5. The dash frame around the current view.
+  dash::BeginDash(fonts);
+  switch (view) {
+    case View::Home:              // PENDING(home screen): DrawHome.
+    case View::GamePage:          // PENDING(game page): DrawGamePage(game).
+    case View::GameSettings:      // PENDING(settings pages): DrawGameSettings(game).
+    case View::Install:           // PENDING(install screen): DrawInstallScreen(game).
+    case View::LauncherSettings:  // PENDING(settings pages): DrawCollection.
+    case View::Projects:          // PENDING(projects page): DrawProjectsPage.
+      break;
+  }
+  dash::DrawOverlays();
+
+  // 6. The started game.
+  WatchGameProcess();
+
+  // 7.
+  return !quit;
+}
+
+// Writes the three lines a test run leaves behind and ends the run, once the game's job is no longer running.
+bool App::FinishTestRun(int index, const char* file_name) {
+  // PENDING(game jobs): keep running while the game's job Task runs; then PollJobs turns its end into the
+  // game's message, which is the first line.
+  const std::string message;
+  const GameInfo& info = Games()[index];
+  TextLines result;
+  result.path = BaseDir() + "/" + file_name;
+  result.lines = {message, "state " + std::to_string(InstallState(info)), "version " + InstalledVersion(info)};
+  SaveTextLines(result);  // written through a sibling file; a file that cannot be written is skipped
+  return false;
+}
+
+void App::Shutdown() {
+  // PENDING(game jobs): set the cancel flag of every game's job Task first, so that they all stop together.
+  // Each GameState's tasks wait for their workers as they go.
+  games.clear();
+  // PENDING(projects, art cache): destroy both; each stops and joins its worker and frees its textures.
+  FreeTextures();
+  // The game keeps running; only the handle goes.
+  game_process.reset();
+}
+
+void App::FreeTextures() {
+  TextureDeleteHook(picture);
+  TextureDeleteHook(community_icon);
+  TextureDeleteHook(steam_icon);
+}
+
+void App::OpenHome(int row) {
+  RefreshInstallStates();
+  if (row >= 0) {
+    // PENDING(home screen): FocusHomeGame(row).
+  } else if (row == -2) {
+    // PENDING(home screen): FocusHomeProjectsCard.
+  }
+  view = View::Home;
+}
+
+void App::OpenGamePage(int index) {
+  if (!ValidGame(index)) return;
+  game = index;
+  RefreshInstallStates();
+  // PENDING(game page): ResetGamePageFocus.
+  view = View::GamePage;
+}
+
+void App::OpenGameSettings(int index, const char* section) {
+  if (!ValidGame(index)) return;
+  game = index;
+  games[index]->settings->Load();  // the port may have changed it since
+  // PENDING(achievements): mark the game's achievements not loaded.
+  // PENDING(settings pages): focus the section list; when `section` is found, select it and focus its rows.
+  (void)section;
+  view = View::GameSettings;
+}
+
+void App::OpenInstallScreen(int index) {
+  if (!ValidGame(index)) return;
+  game = index;
+  view = View::Install;
+}
+
+void App::OpenLauncherSettings() {
+  // PENDING(settings pages): focus the section list of `settings_page`.
+  view = View::LauncherSettings;
+}
+
+void App::OpenProjects() { view = View::Projects; }
+
+void App::RefreshInstallStates() {
+  install_states.resize(games.size(), kNotInstalled);
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    const int state = InstallState(Games()[i]);
+    if (state != install_states[i]) {
+      // PENDING(achievements): a game whose state changed gets its achievements marked not loaded.
+      install_states[i] = state;
+    }
+  }
+}
+
+void App::Toast(const std::string& text, bool error) {
+  dash::ShowToast(text, error);
+}
+
+Rgba App::ClearColor() const { return Rgba{0.0f, 0.0f, 0.0f, 1.0f}; }
+
+bool App::IsGameRunning() const { return game_process != nullptr; }
+
+Texture App::MakeIconTexture(const unsigned char* mask, int n) {
+  if (mask == nullptr || n <= 0 || create_texture == nullptr) return {};
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(n) * n * 4, 255);
+  for (int i = 0; i < n * n; ++i) rgba[static_cast<std::size_t>(i) * 4 + 3] = mask[i];
+  return create_texture(n, n, rgba.data());
+}
+
+void App::OnFileDropped(const std::string& path) {
+  if (view != View::Install || !ValidGame(game)) return;
+  games[game]->picked_path = path;
+  // PENDING(game jobs): StartInstallFromSource(game, path, jobs).
+}
+
+void App::PollSavesTask(int index) {
+  if (!ValidGame(index)) return;
+  GameState& state = *games[index];
+  std::string result;
+  switch (state.saves_task.Finish(&result)) {
+    case Task::kDone:
+      state.saves_message = "Done.";
+      state.saves_error = false;
+      state.backups_time = kStaleBackups;
+      RefreshInstallStates();
+      Toast("Done.", false);
+      break;
+    case Task::kFailed:
+      state.saves_message = result;
+      state.saves_error = true;
+      Toast(result, true);
+      break;
+    default:  // cancelled, or nothing ended
+      break;
+  }
+}
+
+void App::WatchGameProcess() {
+  // PENDING(playing a game): notice the end of the started game's process and restore the window, and collect
+  // every game's ended jobs.
+}
+
+}  // namespace qst::hub

@@ -1,0 +1,321 @@
+#include "app/run_launcher.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/fullscreen.h"
+#include "app/gl_functions.h"
+#include "app/hub_config.h"
+#include "app/launcher_options.h"
+#include "app/screenshot.h"
+#include "app/sounds.h"
+#include "app/install_layout.h"
+#include "app/text_file_settings.h"
+#include "app/textures.h"
+#include "app/ui_fonts.h"
+#include "ui/input_snapshot.h"
+#include "ui/nav.h"
+#include "update/http_client.h"
+
+namespace qst::hub {
+namespace {
+
+constexpr SDL_Rect kFallbackBounds = {0, 0, 1600, 900};
+constexpr int kMaxWindowWidth = 1440;
+constexpr int kMaxWindowHeight = 860;
+constexpr int kMinWindowWidth = 1024;
+constexpr int kMinWindowHeight = 640;
+constexpr int kScreenshotWidth = 1440;
+constexpr int kScreenshotHeight = 860;
+constexpr double kClickIgnoreSeconds = 0.25;
+constexpr Uint32 kMinimisedSleepMs = 30;
+// The first replayed action counts in the frame after 12 drawn frames, each further one 6 frames later.
+constexpr int kReplayFirstFrame = 10;
+constexpr int kReplayEvery = 6;
+constexpr int kReplaySkip = 2;
+
+constexpr const char* kNoOpenGl = "OpenGL 3.3 is needed to show the launcher.";
+
+int StartupFailure(const std::string& title, const std::string& text) {
+  // Also on stderr: without a display the box cannot appear.
+  std::fprintf(stderr, "%s\n", text.c_str());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+  return 1;
+}
+
+// Toolkit mouse-button index of an SDL button, or -1.
+int ToolkitButton(Uint8 sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    case SDL_BUTTON_X1: return 3;
+    case SDL_BUTTON_X2: return 4;
+    default: return -1;
+  }
+}
+
+// Mouse clicks are ignored for a moment after the window regains focus, so that the click that brought the
+// window back does not also press whatever lies under the pointer. The toolkit's back end polls the mouse state
+// itself, so a button pressed in that moment is also held up for the toolkit until SDL reports it released.
+struct ClickSuppression {
+  double ignore_until = 0.0;  // toolkit time
+  unsigned held = 0;          // toolkit buttons pressed while ignored, not yet released
+
+  // True when the event is to be dropped.
+  bool Filter(const SDL_Event& event, double now) {
+    if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) return false;
+    const int button = ToolkitButton(event.button.button);
+    if (event.type == SDL_MOUSEBUTTONUP && button >= 0) held &= ~(1u << button);
+    if (now >= ignore_until) return false;
+    if (event.type == SDL_MOUSEBUTTONDOWN && button >= 0) held |= 1u << button;
+    return true;
+  }
+
+  // After the back end's new frame: buttons still held from an ignored press read as up.
+  void HoldToolkitButtonsUp() {
+    if (held == 0) return;
+    const Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+    constexpr Uint8 kSdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1,
+                                     SDL_BUTTON_X2};
+    ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < 5; ++i) {
+      if ((held & (1u << i)) == 0) continue;
+      if ((state & SDL_BUTTON(kSdlButtons[i])) == 0) {
+        held &= ~(1u << i);  // released where we saw no event (outside the window)
+        continue;
+      }
+      io.MouseDown[i] = false;
+    }
+  }
+};
+
+// The usable area of display 0, or the fallback when it cannot be read.
+SDL_Rect UsableBounds() {
+  SDL_Rect bounds = kFallbackBounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) bounds = kFallbackBounds;
+  return bounds;
+}
+
+// The launcher's settings file is read once here, before the App opens it for good.
+bool ReadFullscreenSetting(const HubConfig& hub) {
+  const TextFileSettings settings(BaseDir() + "/" + hub.id + ".txt");
+  return settings.GetBool("fullscreen", true);
+}
+
+// Reads the whole drawable back from the back buffer, bottom row first.
+std::vector<unsigned char> ReadBackBuffer(int width, int height) {
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 4, 0);
+  const GlFunctions& gl = Gl();
+  if (gl.ReadBuffer) gl.ReadBuffer(GL_BACK);
+  if (gl.ReadPixels && width > 0 && height > 0) {
+    gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  return pixels;
+}
+
+}  // namespace
+
+int RunLauncher(const HubConfig& config, int argc, char** argv) {
+  // The network library is set up once, before any thread exists.
+  InitHttp();
+
+  // 1. The one global record, read everywhere afterwards.
+  GetHubConfig() = config;
+  const HubConfig& hub = GetHubConfig();
+
+  // 2. Defaults, and the release service's address from the environment.
+  if (!hub.release_server_env.empty()) {
+    if (const char* value = std::getenv(hub.release_server_env.c_str())) ReleaseServerOverride = value;
+  }
+
+  // 3. The command line.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+  CommandLine line = ParseCommandLine(arguments);
+  if (line.has_release_server) ReleaseServerOverride = line.release_server;
+  const bool screenshot_mode = !line.screenshot_path.empty();
+
+  // 4. The windowing library.
+  SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "1");
+  SDL_SetHint("SDL_GAMECONTROLLER_USE_BUTTON_LABELS", "0");
+  SDL_SetMainReady();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    const std::string error = SDL_GetError();
+    SDL_Quit();
+    return StartupFailure(hub.product_title, error);
+  }
+
+  // 5. An OpenGL 3.3 core, double-buffered context.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  // 6. 90 % of the usable area, at most 1440 x 860.
+  const SDL_Rect usable = UsableBounds();
+  int width = std::min(static_cast<int>(static_cast<float>(usable.w) * 0.9f), kMaxWindowWidth);
+  int height = std::min(static_cast<int>(static_cast<float>(usable.h) * 0.9f), kMaxWindowHeight);
+
+  // 7. The one launcher setting needed before the App exists.
+  const bool fullscreen = ReadFullscreenSetting(hub);
+
+  // 8. The window; hidden and of a fixed size for a screenshot.
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (screenshot_mode) {
+    width = kScreenshotWidth;
+    height = kScreenshotHeight;
+    flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  }
+  SDL_Window* window = SDL_CreateWindow(hub.product_title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                        SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, flags);
+
+  // 9. The GL context and the functions drawn with.
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (window == nullptr || context == nullptr || !LoadGlFunctions()) {
+    ResetGlFunctions();
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return StartupFailure(hub.product_title, kNoOpenGl);
+  }
+
+  // 10. Window limits, full screen, vsync.
+  SDL_SetWindowMinimumSize(window, std::min(width, kMinWindowWidth), std::min(height, kMinWindowHeight));
+  if (!screenshot_mode && fullscreen) SetFullscreen(window, true);
+  SDL_GL_MakeCurrent(window, context);
+  SDL_GL_SetSwapInterval(1);
+
+  // 11. The toolkit, writing no files of its own; the sound device.
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::GetIO().LogFilename = nullptr;
+  ImGui_ImplSDL2_InitForOpenGL(window, context);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  TextureDeleteHook = DeleteTexture;
+  if (!screenshot_mode) InitUiSound();
+
+  // 12. The App.
+  auto app = std::make_unique<App>(line.options, CreateTexture, window);
+  app->Init();
+
+  // The frame loop.
+  bool quit = false;
+  int frames_drawn = 0;  // counted in screenshot mode only
+  const int screenshot_frame = std::max(line.options.frames, 1);
+  ClickSuppression clicks;
+  const Uint32 window_id = SDL_GetWindowID(window);
+  while (true) {
+    // 1. Every queued event.
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (clicks.Filter(event, ImGui::GetTime())) continue;
+      ImGui_ImplSDL2_ProcessEvent(&event);
+      dash::ProcessInputEvent(event);
+      switch (event.type) {
+        case SDL_DROPFILE:
+          if (event.drop.file) {
+            app->OnFileDropped(event.drop.file);
+            SDL_free(event.drop.file);
+          }
+          break;
+        case SDL_QUIT:
+          quit = true;
+          break;
+        case SDL_KEYDOWN:
+          if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) SetFullscreen(window, !IsFullscreen(window));
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == window_id) quit = true;
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            clicks.ignore_until = ImGui::GetTime() + kClickIgnoreSeconds;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    if (quit) break;
+
+    // 2. Minimised: only watch the started game.
+    if (!screenshot_mode && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) {
+      app->WatchGameProcess();
+      if (app->quit) break;
+      SDL_Delay(kMinimisedSleepMs);
+      continue;
+    }
+
+    // 3. Replayed navigation actions.
+    if (screenshot_mode && frames_drawn >= kReplayFirstFrame && frames_drawn % kReplayEvery == 0) {
+      const int index = frames_drawn / kReplayEvery - kReplaySkip;
+      if (index >= 0 && index < static_cast<int>(line.presses.size())) {
+        dash::PressNav(line.presses[index]);
+      }
+    }
+
+    // 4. One toolkit frame. Fonts can only be rebuilt between frames.
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    RefreshUiFonts();  // rebakes when the window's scale changed
+    clicks.HoldToolkitButtonsUp();
+    dash::BeginInputFrame(ImGui::GetIO().DeltaTime);
+    ImGui::NewFrame();
+    const bool keep_running = app->Frame();
+    ImGui::Render();
+
+    // 5. Draw.
+    int drawable_w = 0;
+    int drawable_h = 0;
+    SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
+    const GlFunctions& gl = Gl();
+    const Rgba clear = app->ClearColor();
+    gl.Viewport(0, 0, drawable_w, drawable_h);
+    gl.ClearColor(clear.r, clear.g, clear.b, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    // 6. The App's own end.
+    if (!keep_running) quit = true;
+
+    // 7. The screenshot, once enough frames were drawn.
+    if (screenshot_mode) {
+      ++frames_drawn;
+      if (frames_drawn >= screenshot_frame) {
+        WriteBmpScreenshot(line.screenshot_path, drawable_w, drawable_h, ReadBackBuffer(drawable_w, drawable_h));
+        quit = true;
+      }
+    }
+
+    // 8. Present, paced by vsync.
+    SDL_GL_SwapWindow(window);
+    if (quit) break;
+  }
+
+  // Shutdown, in this order; the App goes last, after the window.
+  app->Shutdown();
+  TextureDeleteHook = ForgetTexture;  // the textures are gone with the App's shutdown; the context follows
+  CloseUiSound();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  dash::ShutdownInput();  // closes the controllers before SDL goes
+  SDL_GL_DeleteContext(context);
+  ResetGlFunctions();
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  app.reset();
+  return 0;
+}
+
+}  // namespace qst::hub
