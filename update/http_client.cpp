@@ -1,0 +1,254 @@
+#include "update/http_client.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "app/task.h"
+
+namespace qst {
+namespace {
+
+constexpr const char* kUserAgent = "QST-Launcher/1.1";
+constexpr long kMaxRedirects = 10;
+// Host names and request paths longer than this (in UTF-16 units) are not addresses we accept.
+constexpr std::size_t kMaxHostUnits = 255;
+constexpr std::size_t kMaxPathUnits = 4095;
+
+constexpr const char* kNotAnAddress = "Not a valid web address.";
+constexpr const char* kCannotStart = "Could not start the download.";
+constexpr const char* kUnreachable = "Could not reach the server. Check your internet connection and try again.";
+constexpr const char* kInterrupted = "The download was interrupted.";
+constexpr const char* kCancelled = "Cancelled.";
+
+std::once_flag g_init_once;
+bool g_init_ok = false;
+std::atomic<long> g_connect_ms{60000};
+std::atomic<long> g_stall_seconds{30};
+
+void InitOnce() {
+  std::call_once(g_init_once, [] { g_init_ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+}
+
+std::string ServerAnswered(long status) { return "The server answered " + std::to_string(status) + "."; }
+
+// The length a UTF-8 text has in UTF-16 units: one per sequence, two for those of four bytes.
+std::size_t Utf16Units(const char* text) {
+  std::size_t units = 0;
+  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if ((*p & 0xC0) != 0x80) units += (*p >= 0xF0) ? 2 : 1;
+  }
+  return units;
+}
+
+struct CurlText {
+  char* text = nullptr;
+  ~CurlText() { curl_free(text); }
+};
+
+// Checks the address and gives back the one curl is to fetch: http or https only, a host, a path that fits,
+// and no user name or password, which would otherwise be sent as credentials.
+bool NormaliseAddress(const std::string& url, std::string& normalised, bool& secure) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parts(curl_url(), curl_url_cleanup);
+  if (!parts || curl_url_set(parts.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  CurlText scheme, host, path, query;
+  if (curl_url_get(parts.get(), CURLUPART_SCHEME, &scheme.text, 0) != CURLUE_OK) return false;
+  std::string lower(scheme.text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower != "http" && lower != "https") return false;
+  secure = lower == "https";
+  if (curl_url_get(parts.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK || !*host.text) return false;
+  if (Utf16Units(host.text) > kMaxHostUnits) return false;
+  if (curl_url_get(parts.get(), CURLUPART_PATH, &path.text, 0) != CURLUE_OK) return false;
+  std::size_t path_units = Utf16Units(path.text);
+  CURLUcode has_query = curl_url_get(parts.get(), CURLUPART_QUERY, &query.text, 0);
+  if (has_query == CURLUE_OK) path_units += 1 + Utf16Units(query.text);
+  if (path_units > kMaxPathUnits) return false;
+  curl_url_set(parts.get(), CURLUPART_USER, nullptr, 0);
+  curl_url_set(parts.get(), CURLUPART_PASSWORD, nullptr, 0);
+  curl_url_set(parts.get(), CURLUPART_FRAGMENT, nullptr, 0);
+  CurlText full;
+  if (curl_url_get(parts.get(), CURLUPART_URL, &full.text, 0) != CURLUE_OK) return false;
+  normalised = full.text;
+  return true;
+}
+
+// What the callbacks learn about one transfer.
+struct Transfer {
+  CURL* curl = nullptr;
+  std::string* body = nullptr;
+  Task* task = nullptr;
+  std::uint64_t max_body = 0;
+  bool answered_200 = false;  // the final answer's headers said 200: failures from here on interrupt a body
+  bool body_started = false;
+  std::int64_t content_length = -1;
+  long refused_status = 0;  // a final status other than 200, seen before any of its body was kept
+  bool cancelled = false;
+  bool too_large = false;
+};
+
+bool CancelRequested(Transfer& t) {
+  if (t.task && t.task->cancel.load()) t.cancelled = true;
+  return t.cancelled;
+}
+
+long ResponseCode(CURL* curl) {
+  long code = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  return code;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  std::size_t bytes = size * count;
+  if (CancelRequested(t)) return 0;
+  bool end_of_headers = (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
+  if (end_of_headers && !t.answered_200) {
+    long code = ResponseCode(t.curl);
+    if (code == 200) {
+      t.answered_200 = true;
+    } else if (code >= 200 && (code < 300 || code >= 400)) {
+      // A final answer that is no success: its body is not wanted. Redirects are left to curl, which
+      // follows them, and a redirect it does not follow ends as that status once the transfer stops.
+      t.refused_status = code;
+      return 0;
+    }
+  }
+  return bytes;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  std::size_t bytes = size * count;
+  if (CancelRequested(t)) return 0;
+  if (!t.body_started) {
+    t.body_started = true;
+    long code = ResponseCode(t.curl);
+    if (code != 200) {
+      t.refused_status = code;
+      return 0;
+    }
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+      t.content_length = length;
+    }
+    if (t.content_length >= 0 && static_cast<std::uint64_t>(t.content_length) > t.max_body) {
+      t.too_large = true;
+      return 0;
+    }
+    // The announced length is bounded by max_body, so one allocation of it holds the whole answer.
+    if (t.content_length > 0) t.body->reserve(static_cast<std::size_t>(t.content_length));
+  }
+  if (bytes > t.max_body - t.body->size()) {
+    t.too_large = true;
+    return 0;
+  }
+  t.body->append(data, bytes);
+  if (t.task) {
+    t.task->done.exchange(static_cast<std::int64_t>(t.body->size()));
+    t.task->total.exchange(t.content_length >= 0 ? t.content_length : -1);
+  }
+  return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return CancelRequested(*static_cast<Transfer*>(user)) ? 1 : 0;
+}
+
+struct CurlSlist {
+  curl_slist* list = nullptr;
+  ~CurlSlist() { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+void InitHttp() { InitOnce(); }
+
+void SetHttpTimeoutsForTesting(HttpTimeouts timeouts) {
+  g_connect_ms.store(static_cast<long>(timeouts.connect.count()));
+  g_stall_seconds.store(static_cast<long>(timeouts.stall.count()));
+}
+
+HttpTimeouts CurrentHttpTimeouts() {
+  return HttpTimeouts{std::chrono::milliseconds(g_connect_ms.load()), std::chrono::seconds(g_stall_seconds.load())};
+}
+
+std::string HttpGet(const std::string& url, std::string& body, Task* task, std::uint64_t max_body) {
+  body.clear();
+  InitOnce();
+
+  // Step 1: the address.
+  std::string address;
+  bool secure = false;
+  if (!NormaliseAddress(url, address, secure)) return kNotAnAddress;
+
+  // Step 2: one handle of its own per request, so calls on several threads share nothing.
+  if (!g_init_ok) return kCannotStart;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), curl_easy_cleanup);
+  if (!handle) return kCannotStart;
+  CURL* curl = handle.get();
+
+  Transfer transfer;
+  transfer.curl = curl;
+  transfer.body = &body;
+  transfer.task = task;
+  transfer.max_body = max_body;
+
+  CurlSlist headers;
+  headers.list = curl_slist_append(nullptr, "Accept:");  // no accept types, as the request is meant to be
+  if (!headers.list) return kCannotStart;
+
+  bool configured =
+      curl_easy_setopt(curl, CURLOPT_URL, address.c_str()) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+      // A secure start never continues over plain http.
+      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, g_connect_ms.load()) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_stall_seconds.load()) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+  if (!configured) return kCannotStart;
+  // libcurl keeps to its built-in certificate bundle; an added authority named the usual way
+  // (SSL_CERT_FILE) is taken as well, the system's folder of authorities staying in use beside it.
+  if (const char* ca_file = std::getenv("SSL_CERT_FILE"); ca_file && *ca_file) {
+    if (curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file) != CURLE_OK) return kCannotStart;
+  }
+
+  // Step 3: the transfer; the callbacks keep the body, watch the status and obey cancel.
+  CURLcode result = curl_easy_perform(curl);
+
+  // Step 4: one sentence for whatever ended it.
+  if (transfer.cancelled) return kCancelled;
+  if (transfer.refused_status != 0) return ServerAnswered(transfer.refused_status);
+  if (transfer.too_large) return kInterrupted;
+  if (result == CURLE_OK) {
+    long code = ResponseCode(curl);
+    if (code != 200) return ServerAnswered(code);
+    if (transfer.content_length >= 0 && body.size() != static_cast<std::uint64_t>(transfer.content_length)) {
+      return kInterrupted;
+    }
+    return "";
+  }
+  if (result == CURLE_OUT_OF_MEMORY || result == CURLE_FAILED_INIT) return kCannotStart;
+  if (transfer.answered_200) return kInterrupted;
+  return kUnreachable;
+}
+
+}  // namespace qst
