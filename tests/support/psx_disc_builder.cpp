@@ -129,8 +129,8 @@ void RawSector(const std::uint8_t* user, std::uint32_t index, SectorLayout layou
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
-// The first sector of each listed name, read from isoinfo's listing: "... [     27 00]  SYSTEM.CNF;1".
-std::uint32_t ListedSector(const std::string& listing, const std::string& name) {
+// The line of isoinfo's listing for one name: "----------   0    0    0    68 Dec 31 2026 [     27 00]  SYSTEM.CNF;1".
+std::string ListedLine(const std::string& listing, const std::string& name) {
   std::istringstream lines(listing);
   std::string line;
   while (std::getline(lines, line)) {
@@ -140,9 +140,25 @@ std::uint32_t ListedSector(const std::string& listing, const std::string& name) 
     std::string rest = line.substr(close + 1);
     while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
     while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-    if (rest == name) return static_cast<std::uint32_t>(std::strtoul(line.c_str() + open + 1, nullptr, 10));
+    if (rest == name) return line;
   }
-  return 0;
+  return {};
+}
+
+// The first sector of a listed name, from the bracket.
+std::uint32_t ListedSector(const std::string& listing, const std::string& name) {
+  const std::string line = ListedLine(listing, name);
+  auto open = line.find('[');
+  return open == std::string::npos ? 0 : static_cast<std::uint32_t>(std::strtoul(line.c_str() + open + 1, nullptr, 10));
+}
+
+// The size of a listed name: the number before the month.
+std::uint64_t ListedSize(const std::string& listing, const std::string& name) {
+  std::istringstream fields(ListedLine(listing, name));
+  std::string field;
+  for (int i = 0; i < 5 && fields >> field; ++i) {
+  }
+  return std::strtoull(field.c_str(), nullptr, 10);
 }
 
 }  // namespace
@@ -199,9 +215,9 @@ PsxDisc WritePsxDisc(const std::string& folder, const PsxDiscSpec& spec) {
   }
   if (!spec.serial.empty()) WriteFile(root + "/" + BootFileFor(spec.serial), RandomBytes(3000, 7));
   for (const auto& [name, bytes] : spec.files) WriteFile(root + "/" + name, bytes);
-  for (int i = 0; i < spec.filler_files; ++i) {
+  for (int i = 0; i < spec.filler_before + spec.filler_after; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "/A%04d.DAT", i);
+    std::snprintf(name, sizeof name, "/%c%04d.DAT", i < spec.filler_before ? 'A' : 'Z', i);
     WriteFile(root + name, "");
   }
   const std::string iso_path = scratch / "disc.iso";
@@ -215,6 +231,7 @@ PsxDisc WritePsxDisc(const std::string& folder, const PsxDiscSpec& spec) {
   if (!ok) Fail("cannot read " + iso_path);
   const std::string listing = RunShellOutput("isoinfo -l -i " + Quote(iso_path));
   disc.root_sector = ListedSector(listing, ".");
+  disc.root_bytes = ListedSize(listing, ".");
   disc.system_cnf_sector = spec.has_system_cnf ? ListedSector(listing, "SYSTEM.CNF;1") : 0;
   if (disc.root_sector == 0) Fail("isoinfo lists no root directory");
 

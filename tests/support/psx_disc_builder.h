@@ -16,7 +16,8 @@ struct PsxDiscSpec {
   std::string system_cnf;            // when not empty: the SYSTEM.CNF's bytes instead of the usual one
   bool has_system_cnf = true;        // false: the disc holds no SYSTEM.CNF at all
   std::vector<std::pair<std::string, std::string>> files;  // further root files (ISO names such as "DATA.BIN")
-  int filler_files = 0;              // empty root files named before SYSTEM.CNF, to lengthen the root directory
+  int filler_before = 0;             // empty root files named before SYSTEM.CNF, to lengthen the root directory
+  int filler_after = 0;              // the same, named after it
   SectorLayout layout = SectorLayout::kRawMode2;
   std::string image_name = "disc.bin";
   std::string cue_name = "disc.cue";  // empty: no cue sheet is written
@@ -28,6 +29,7 @@ struct PsxDisc {
   std::string cue_path;               // empty when no cue sheet was written
   std::string iso;                    // the 2048-byte-sector image the raw one was made from
   std::uint32_t root_sector = 0;      // where the root directory starts, as isoinfo lists it
+  std::uint64_t root_bytes = 0;       // the root directory's length, as isoinfo lists it
   std::uint32_t system_cnf_sector = 0;  // where SYSTEM.CNF's data starts, as isoinfo lists it (0 when none)
 };
 

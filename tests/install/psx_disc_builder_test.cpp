@@ -1,0 +1,95 @@
+// The disc fixtures are checked by CD tools of their own, so that the readers' tests stand on images that other
+// programs read the same way.
+#include "support/psx_disc_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace qst::test {
+namespace {
+
+struct LayoutCase {
+  SectorLayout layout;
+  const char* cd_info_mode;  // how cd-info names the disc's mode
+  const char* cd_read_mode;  // cd-read's word for the sectors' form
+};
+
+const LayoutCase kRawLayouts[] = {
+    {SectorLayout::kRawMode1, "CD-DATA (Mode 1)", "m1f1"},
+    {SectorLayout::kRawMode2, "CD DATA (Mode 2)", "m2f1"},
+};
+
+std::string In(const TempDir& dir, const std::string& command) { return "cd '" + dir.path() + "' && " + command; }
+
+TEST(PsxDiscBuilderTest, BchunkGetsTheIsoImageBackFromTheRawOne) {
+  for (const LayoutCase& c : kRawLayouts) {
+    SCOPED_TRACE(c.cd_read_mode);
+    TempDir dir;
+    PsxDiscSpec spec;
+    spec.serial = "QRSU-00417";
+    spec.layout = c.layout;
+    PsxDisc disc = WritePsxDisc(dir.path(), spec);
+    EXPECT_EQ(disc.iso.size() % 2048, 0u);
+    EXPECT_EQ(ReadFile(disc.image_path).size(), disc.iso.size() / 2048 * 2352);
+
+    ASSERT_EQ(RunShell(In(dir, "bchunk disc.bin disc.cue track >/dev/null 2>&1")), 0);
+    EXPECT_TRUE(ReadFile(dir / "track01.iso") == disc.iso);
+  }
+}
+
+TEST(PsxDiscBuilderTest, CdInfoReadsTheCueSheetAndTheFileSystem) {
+  for (const LayoutCase& c : kRawLayouts) {
+    SCOPED_TRACE(c.cd_read_mode);
+    TempDir dir;
+    PsxDiscSpec spec;
+    spec.serial = "QRSE-00652";
+    spec.layout = c.layout;
+    PsxDisc disc = WritePsxDisc(dir.path(), spec);
+
+    std::string info = RunShellOutput(In(dir, "cd-info --no-header --no-device-info --iso9660 -c disc.cue 2>&1"));
+    EXPECT_NE(info.find(std::string("Disc mode is listed as: ") + c.cd_info_mode), std::string::npos) << info;
+    EXPECT_NE(info.find("CD-ROM with ISO 9660 filesystem"), std::string::npos) << info;
+    char listed[64];
+    std::snprintf(listed, sizeof listed, "[LSN %6u]", disc.system_cnf_sector);
+    const auto line = info.find(listed);
+    ASSERT_NE(line, std::string::npos) << info;
+    EXPECT_NE(info.find("system.cnf", line), std::string::npos) << info;
+  }
+}
+
+TEST(PsxDiscBuilderTest, CdReadFindsSystemCnfInItsSectorsUserData) {
+  for (const LayoutCase& c : kRawLayouts) {
+    SCOPED_TRACE(c.cd_read_mode);
+    TempDir dir;
+    PsxDiscSpec spec;
+    spec.serial = "QRSU-00417";
+    spec.layout = c.layout;
+    PsxDisc disc = WritePsxDisc(dir.path(), spec);
+
+    ASSERT_EQ(RunShell(In(dir, std::string("cd-read --no-header -c disc.cue -m ") + c.cd_read_mode + " -s " +
+                                   std::to_string(disc.system_cnf_sector) + " -n 1 -o sector >/dev/null 2>&1")),
+              0);
+    const std::string sector = ReadFile(dir / "sector");
+    const std::string expected = SystemCnfFor("QRSU-00417");
+    ASSERT_GE(sector.size(), expected.size());
+    EXPECT_EQ(sector.substr(0, expected.size()), expected);
+  }
+}
+
+TEST(PsxDiscBuilderTest, RawSectorsCarrySyncAndTheirAddress) {
+  std::string iso(3 * 2048, 'x');
+  std::string raw = ToRawSectors(iso, SectorLayout::kRawMode2);
+  ASSERT_EQ(raw.size(), 3u * 2352);
+  // Sector 2 is frame 152: 00:02:02.
+  const std::string header = raw.substr(2 * 2352, 16);
+  EXPECT_EQ(header, std::string("\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00\x00\x02\x02\x02", 16));
+}
+
+TEST(PsxDiscBuilderTest, BootFileAndSystemCnfFollowTheSerial) {
+  EXPECT_EQ(BootFileFor("QRSU-00417"), "QRSU_004.17");
+  EXPECT_EQ(SystemCnfFor("QRSU-00417").substr(0, 30), "BOOT = cdrom:\\QRSU_004.17;1\r\nT");
+}
+
+}  // namespace
+}  // namespace qst::test
