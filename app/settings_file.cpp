@@ -39,14 +39,16 @@ void SplitLines(std::string_view text, std::vector<std::string>& lines) {
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
+    lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
 }
 
 }  // namespace
+
+std::string_view NewLineEnd(const SettingsFileForm& form) { return form.crlf ? "\r" : ""; }
+
+std::string_view LineEndOf(std::string_view line) { return !line.empty() && line.back() == '\r' ? "\r" : ""; }
 
 SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
@@ -73,14 +75,9 @@ SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::stri
       form.bom = true;
       rest.remove_prefix(kByteOrderMark.size());
     }
-    // The first line end decides the form of every line written back.
-    auto first_break = rest.find('\n');
-    if (first_break != std::string_view::npos) {
-      form.crlf = first_break > 0 && rest[first_break - 1] == '\r';
-    } else {
-      form.crlf = !rest.empty() && rest.back() == '\r';
-    }
     SplitLines(rest, lines);
+    // The first line decides how the lines the store adds end.
+    form.crlf = !lines.empty() && LineEndOf(lines.front()) == "\r";
   } catch (...) {
     // Out of memory on a hostile file: what was read stays readable, the file itself stays untouched.
     form.savable = false;
@@ -92,12 +89,11 @@ bool WriteSettingsFile(const std::string& path, const std::string& temp, const s
                        const SettingsFileForm& form) {
   if (!form.savable) return false;
   try {
-    const std::string_view line_end = form.crlf ? "\r\n" : "\n";
     std::string text;
     if (form.bom) text += kByteOrderMark;
     for (const std::string& line : lines) {
       text += line;
-      text += line_end;
+      text += '\n';
     }
 
     // A stale temporary file, or a link planted under its name, is taken away rather than written through.

@@ -49,10 +49,11 @@ bool FileCanHoldKey(std::string_view key) {
   return !key.empty() && key.front() != '#' && key.find_first_of(" \t\r\n=") == std::string_view::npos;
 }
 
-std::string SettingLine(std::string_view key, std::string_view value) {
+std::string SettingLine(std::string_view key, std::string_view value, std::string_view end) {
   std::string line(key);
   line += " = ";
   line += value;
+  line += end;
   return line;
 }
 
@@ -101,10 +102,10 @@ bool TextFileSettings::Save() {
     std::string key(parsed.key);
     auto it = values.find(key);
     if (it != values.end()) {
-      if (parsed.value != it->second) line = SettingLine(key, it->second);
+      if (parsed.value != it->second) line = SettingLine(key, it->second, LineEndOf(line));
       handled.insert(std::move(key));
     } else if (cleared_keys.count(key)) {
-      line = "# " + std::string(Trim(line));
+      line = "# " + std::string(Trim(line)) + std::string(LineEndOf(line));
     }
   }
 
@@ -117,20 +118,21 @@ bool TextFileSettings::Save() {
     std::string key(parsed.key);
     auto it = values.find(key);
     if (it == values.end()) continue;
-    line = SettingLine(key, it->second);
+    line = SettingLine(key, it->second, LineEndOf(line));
     handled.insert(std::move(key));
   }
 
   // Keys the file has never held go at the end, under one comment.
   bool appended = false;
+  const std::string_view end = NewLineEnd(form);
   for (const auto& [key, value] : values) {
     if (handled.count(key) || !FileCanHoldKey(key)) continue;
     if (!appended) {
-      if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-      lines.emplace_back("# Set from the launcher");
+      if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back(end);
+      lines.push_back("# Set from the launcher" + std::string(end));
       appended = true;
     }
-    lines.push_back(SettingLine(key, value));
+    lines.push_back(SettingLine(key, value, end));
   }
 
   cleared.clear();

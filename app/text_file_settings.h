@@ -30,7 +30,7 @@ class TextFileSettings : public SettingsStore {
   void ClearAll() override;
 
   std::string path;                           // UTF-8 path of the file
-  std::vector<std::string> lines;             // the file's lines as read, edited in place by Save
+  std::vector<std::string> lines;             // the lines as read (see ReadSettingsFile), edited in place by Save
   std::map<std::string, std::string, std::less<>> values;  // the current settings
   std::vector<std::string> cleared;           // keys ClearAll removed since the last Save
   SettingsFileForm form;                      // how the file was stored

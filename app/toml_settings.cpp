@@ -94,8 +94,8 @@ bool LooksLikeDecimal(std::string_view text) {
   return digit && dots <= 1;
 }
 
-std::string SettingLine(std::string_view key, std::string_view value) {
-  return TomlKeyText(key) + " = " + FormatTomlValue(value);
+std::string SettingLine(std::string_view key, std::string_view value, std::string_view end) {
+  return TomlKeyText(key) + " = " + FormatTomlValue(value) + std::string(end);
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ bool TomlSettings::Save() {
     if (removed_keys.count(parsed.key)) continue;
     auto it = values.find(parsed.key);
     if (it != values.end() && dirty.count(parsed.key)) {
-      output.push_back(SettingLine(parsed.key, it->second));
+      output.push_back(SettingLine(parsed.key, it->second, LineEndOf(line)));
     } else {
       output.push_back(line);
     }
@@ -168,14 +168,15 @@ bool TomlSettings::Save() {
 
   // Keys the file does not hold yet go at the end, under one comment.
   bool appended = false;
+  const std::string_view end = NewLineEnd(form);
   for (const auto& [key, value] : values) {
     if (key.empty() || !dirty.count(key) || seen.count(key)) continue;
     if (!appended) {
-      output.emplace_back();
-      output.push_back("# Set from the " + GetHubConfig().product_title + " launcher");
+      output.emplace_back(end);
+      output.push_back("# Set from the " + GetHubConfig().product_title + " launcher" + std::string(end));
       appended = true;
     }
-    output.push_back(SettingLine(key, value));
+    output.push_back(SettingLine(key, value, end));
   }
 
   std::error_code ignored;

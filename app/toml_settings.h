@@ -29,7 +29,7 @@ class TomlSettings : public SettingsStore {
   void ClearAll() override;
 
   std::string path;                                        // UTF-8 path of the file
-  std::vector<std::string> lines;                          // every line as read
+  std::vector<std::string> lines;                          // every line as read (see ReadSettingsFile)
   std::map<std::string, std::string, std::less<>> values;  // values as read or set
   std::map<std::string, bool, std::less<>> dirty;          // keys given to Set since the last load
   std::vector<std::string> removed;                        // keys ClearAll took away since the last load
