@@ -230,7 +230,10 @@ bool IsTomlBareScalar(std::string_view text) {
 }
 
 std::string TomlKeyText(std::string_view key) {
-  if (IsValidTomlKey(key)) return std::string(key);
+  // A key that is one whole quoted string is read back as the text inside it, so it needs quotes of its own.
+  std::size_t end = 0;
+  ReadTomlQuoted(key, &end);
+  if (end != key.size() && IsValidTomlKey(key)) return std::string(key);
   return QuoteTomlString(key);
 }
 

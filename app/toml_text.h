@@ -15,8 +15,9 @@ std::string QuoteTomlString(std::string_view text);
 // "inf"); false for anything that would need quotes ("05", ".5", "5.", "1e", "on").
 bool IsTomlBareScalar(std::string_view text);
 
-// A key as it can stand before '=': as it is when it already is a valid TOML key (bare parts and quoted parts
-// joined by dots), else quoted, so "my key" becomes "\"my key\"".
+// A key as it can stand before '=': as it is when it already is a valid TOML key of bare parts, or quoted parts,
+// joined by dots ("fps", "mod.frame-rate.rate", "a.\"b c\""), else quoted, so "my key" becomes "\"my key\"". Read
+// by the TOML settings store, either form gives the key back.
 std::string TomlKeyText(std::string_view key);
 
 // Reads the quoted string that opens `text` (a basic "..." string with its escapes, or a literal '...' string)
