@@ -81,7 +81,7 @@ HubConfig MakeHubConfig() {
   config.has_controller_section = false;
   config.has_achievement_notifications = false;
   config.has_video_modes = false;
-  config.community_url = "https://discord.gg/jrd7LYhxwd";
+  config.community_url = "https://chat.quarrystone.example/invite/tobble-skidorama";
   config.steam_art_base_url =
       "https://raw.githubusercontent.com/Quarrystone/tobble-skidorama-recompiled/main/docs/steam/";
   return config;
