@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "app/task.h"
 
@@ -27,7 +29,7 @@ constexpr const char* kCancelled = "Cancelled.";
 std::once_flag g_init_once;
 bool g_init_ok = false;
 std::atomic<long> g_connect_ms{60000};
-std::atomic<long> g_stall_seconds{30};
+std::atomic<long> g_stall_ms{30000};
 
 void InitOnce() {
   std::call_once(g_init_once, [] { g_init_ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
@@ -76,6 +78,35 @@ bool NormaliseAddress(const std::string& url, std::string& normalised, bool& sec
   return true;
 }
 
+// The stall rule: the transfer is given up once fewer bytes arrived over the last `window` than one per
+// second. curl's own low-speed check averages over a few seconds more than it is asked to, so a stall right
+// after a burst would last longer than the window; this one counts from samples of the byte count.
+class StallWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit StallWatch(std::chrono::milliseconds window) : window_(window) {}
+
+  bool Stalled(std::int64_t bytes) {
+    Clock::time_point now = Clock::now();
+    if (samples_.empty() || now - samples_.back().at >= window_ / 32) samples_.push_back({now, bytes});
+    // The base is the newest sample that lies a whole window back.
+    while (samples_.size() >= 2 && samples_[1].at <= now - window_) samples_.pop_front();
+    const Sample& base = samples_.front();
+    auto span = std::chrono::duration_cast<std::chrono::milliseconds>(now - base.at);
+    if (span < window_) return false;
+    return (bytes - base.bytes) * 1000 < span.count();
+  }
+
+ private:
+  struct Sample {
+    Clock::time_point at;
+    std::int64_t bytes;
+  };
+  std::chrono::milliseconds window_;
+  std::deque<Sample> samples_;
+};
+
 // What the callbacks learn about one transfer.
 struct Transfer {
   CURL* curl = nullptr;
@@ -88,6 +119,7 @@ struct Transfer {
   long refused_status = 0;  // a final status other than 200, seen before any of its body was kept
   bool cancelled = false;
   bool too_large = false;
+  StallWatch stall{std::chrono::milliseconds(30000)};
 };
 
 bool CancelRequested(Transfer& t) {
@@ -120,10 +152,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
   return bytes;
 }
 
-std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-  Transfer& t = *static_cast<Transfer*>(user);
-  std::size_t bytes = size * count;
-  if (CancelRequested(t)) return 0;
+std::size_t KeepBody(Transfer& t, const char* data, std::size_t bytes) {
   if (!t.body_started) {
     t.body_started = true;
     long code = ResponseCode(t.curl);
@@ -154,8 +183,22 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   return bytes;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return CancelRequested(*static_cast<Transfer*>(user)) ? 1 : 0;
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  if (CancelRequested(t)) return 0;
+  // Nothing may be thrown through curl: a body that cannot be held is one too large.
+  try {
+    return KeepBody(t, data, size * count);
+  } catch (const std::bad_alloc&) {
+    t.too_large = true;
+    return 0;
+  }
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  if (CancelRequested(t)) return 1;
+  return t.stall.Stalled(static_cast<std::int64_t>(received)) ? 1 : 0;
 }
 
 struct CurlSlist {
@@ -169,11 +212,11 @@ void InitHttp() { InitOnce(); }
 
 void SetHttpTimeoutsForTesting(HttpTimeouts timeouts) {
   g_connect_ms.store(static_cast<long>(timeouts.connect.count()));
-  g_stall_seconds.store(static_cast<long>(timeouts.stall.count()));
+  g_stall_ms.store(static_cast<long>(timeouts.stall.count()));
 }
 
 HttpTimeouts CurrentHttpTimeouts() {
-  return HttpTimeouts{std::chrono::milliseconds(g_connect_ms.load()), std::chrono::seconds(g_stall_seconds.load())};
+  return HttpTimeouts{std::chrono::milliseconds(g_connect_ms.load()), std::chrono::milliseconds(g_stall_ms.load())};
 }
 
 std::string HttpGet(const std::string& url, std::string& body, Task* task, std::uint64_t max_body) {
@@ -196,6 +239,7 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
   transfer.body = &body;
   transfer.task = task;
   transfer.max_body = max_body;
+  transfer.stall = StallWatch(std::chrono::milliseconds(g_stall_ms.load()));
 
   CurlSlist headers;
   headers.list = curl_slist_append(nullptr, "Accept:");  // no accept types, as the request is meant to be
@@ -213,8 +257,6 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
       curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, g_connect_ms.load()) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_stall_seconds.load()) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader) == CURLE_OK &&
@@ -225,8 +267,9 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
       curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
   if (!configured) return kCannotStart;
-  // libcurl keeps to its built-in certificate bundle; an added authority named the usual way
-  // (SSL_CERT_FILE) is taken as well, the system's folder of authorities staying in use beside it.
+  // libcurl ignores SSL_CERT_FILE and keeps to its built-in bundle. The file named there is used instead of
+  // the bundle, so that an authority can be added the usual way; the system's folder of authorities stays
+  // in use beside it.
   if (const char* ca_file = std::getenv("SSL_CERT_FILE"); ca_file && *ca_file) {
     if (curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file) != CURLE_OK) return kCannotStart;
   }

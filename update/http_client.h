@@ -26,7 +26,7 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task = null
 // before it is given up. Tests shorten both; the defaults are 60 s and 30 s.
 struct HttpTimeouts {
   std::chrono::milliseconds connect{60000};
-  std::chrono::seconds stall{30};
+  std::chrono::milliseconds stall{30000};
 };
 void SetHttpTimeoutsForTesting(HttpTimeouts timeouts);
 HttpTimeouts CurrentHttpTimeouts();

@@ -1,0 +1,384 @@
+#include "update/http_client.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "app/task.h"
+#include "support/release_server.h"
+#include "support/temp_dir.h"
+
+namespace qst {
+namespace {
+
+using test::ReleaseServer;
+using test::Route;
+
+constexpr const char* kUnreachable = "Could not reach the server. Check your internet connection and try again.";
+constexpr const char* kInterrupted = "The download was interrupted.";
+constexpr const char* kNotAnAddress = "Not a valid web address.";
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A port on which nothing listens.
+int ClosedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitHttp();
+    // Stalls are given up after half a second, so that these tests never wait long.
+    SetHttpTimeoutsForTesting({std::chrono::milliseconds(5000), std::chrono::milliseconds(500)});
+  }
+  void TearDown() override { SetHttpTimeoutsForTesting({}); }
+
+  static std::unique_ptr<ReleaseServer> Serve(const std::vector<Route>& routes) {
+    auto server = std::make_unique<ReleaseServer>(routes);
+    EXPECT_TRUE(server->Started()) << server->StartError();
+    return server;
+  }
+};
+
+TEST_F(HttpClientTest, SendsExactlyTheRequestItShould) {
+  auto server = Serve({Route::Body("/repos/o/r/releases", "[]")});
+  std::string body;
+  EXPECT_EQ(HttpGet(server->Url("/repos/o/r/releases?per_page=20"), body), "");
+  EXPECT_EQ(body, "[]");
+
+  // Credentials written into an address are never sent.
+  std::string with_user = "http://someone:secret@127.0.0.1:" + std::to_string(server->Port()) + "/repos/o/r/releases";
+  EXPECT_EQ(HttpGet(with_user, body), "");
+
+  auto requests = server->Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/repos/o/r/releases");
+    ASSERT_NE(request.Header("User-Agent"), nullptr);
+    EXPECT_EQ(*request.Header("User-Agent"), "QST-Launcher/1.1");
+    EXPECT_EQ(request.Header("Authorization"), nullptr);
+    EXPECT_EQ(request.Header("Accept-Encoding"), nullptr);
+    EXPECT_EQ(request.Header("Accept"), nullptr);
+    EXPECT_NE(request.Header("Host"), nullptr);
+  }
+  EXPECT_EQ(requests[0].query, "per_page=20");
+  EXPECT_EQ(requests[1].query, "");
+}
+
+TEST_F(HttpClientTest, DownloadsABodyAndReportsProgress) {
+  std::string bytes = test::RandomBytes(300000, 5);
+  Route chunked = Route::Body("/chunked", bytes);
+  chunked.chunked = true;
+  chunked.chunk_size = 7000;
+  Route unsized = Route::Body("/unsized", bytes);
+  unsized.no_content_length = true;
+  auto server = Serve({Route::Body("/asset", bytes), chunked, unsized});
+
+  struct Case {
+    const char* path;
+    std::int64_t total;  // what the task's total shows at the end
+  };
+  for (const Case& c : {Case{"/asset", 300000}, Case{"/chunked", -1}, Case{"/unsized", -1}}) {
+    Task task;
+    std::string body = "old contents";
+    EXPECT_EQ(HttpGet(server->Url(c.path), body, &task), "") << c.path;
+    EXPECT_TRUE(body == bytes) << c.path;
+    EXPECT_EQ(task.done.load(), 300000) << c.path;
+    EXPECT_EQ(task.total.load(), c.total) << c.path;
+  }
+}
+
+TEST_F(HttpClientTest, AnEmptyAnswerSucceedsAndLeavesTheCountersAlone) {
+  auto server = Serve({Route::Body("/empty", "")});
+  Task task;
+  task.done = 7;
+  task.total = 9;
+  std::string body = "x";
+  EXPECT_EQ(HttpGet(server->Url("/empty"), body, &task), "");
+  EXPECT_EQ(body, "");
+  EXPECT_EQ(task.done.load(), 7);
+  EXPECT_EQ(task.total.load(), 9);
+}
+
+TEST_F(HttpClientTest, StatusesOtherThan200AreTheServersAnswer) {
+  Route no_location = Route::Status("/moved", 301, "moved without saying where");
+  auto server = Serve({Route::Status("/missing", 404, "not here"), Route::Status("/broken", 500, "oops"),
+                       Route::Status("/nothing", 204), Route::Status("/forbidden", 403), no_location});
+  struct Case {
+    const char* path;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"/missing", "The server answered 404."}, {"/broken", "The server answered 500."},
+      {"/nothing", "The server answered 204."}, {"/forbidden", "The server answered 403."},
+      {"/moved", "The server answered 301."},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    EXPECT_EQ(HttpGet(server->Url(c.path), body), c.sentence);
+    EXPECT_EQ(body, "") << c.path;
+  }
+}
+
+TEST_F(HttpClientTest, AddressesThatAreNotWebAddresses) {
+  const std::string cases[] = {
+      "",
+      "127.0.0.1/releases",
+      "ftp://127.0.0.1/file",
+      "file:///etc/passwd",
+      "http://",
+      "http://" + std::string(256, 'a') + "/x",
+      "http://127.0.0.1/" + std::string(4095, 'p'),
+      "http://127.0.0.1/p?" + std::string(4093, 'q'),
+  };
+  for (const std::string& url : cases) {
+    std::string body = "stale";
+    EXPECT_EQ(HttpGet(url, body), kNotAnAddress) << url.substr(0, 60);
+    EXPECT_EQ(body, "");
+  }
+}
+
+TEST_F(HttpClientTest, TheLongestRequestPathStillGoesOut) {
+  auto server = Serve({});
+  std::string body;
+  std::string path = "/" + std::string(4094, 'p');
+  EXPECT_EQ(HttpGet(server->Url(path), body), "The server answered 404.");
+  EXPECT_EQ(HttpGet(server->Url("/p?" + std::string(4092, 'q')), body), "The server answered 404.");
+}
+
+TEST_F(HttpClientTest, NothingListeningIsAnUnreachableServer) {
+  std::string body;
+  EXPECT_EQ(HttpGet("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", body), kUnreachable);
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedUpToTen) {
+  std::vector<Route> routes;
+  for (int i = 0; i < 10; ++i) {
+    routes.push_back(Route::Redirect("/hop" + std::to_string(i), "/hop" + std::to_string(i + 1), i % 2 ? 301 : 302));
+  }
+  routes.push_back(Route::Body("/hop10", "arrived"));
+  routes.push_back(Route::Redirect("/extra", "/hop0"));
+  routes.push_back(Route::Redirect("/loop", "/loop"));
+  auto server = Serve(routes);
+
+  std::string body;
+  EXPECT_EQ(HttpGet(server->Url("/hop0"), body), "");
+  EXPECT_EQ(body, "arrived");
+  EXPECT_EQ(server->Requests().size(), 11u);
+
+  server->ClearRequests();
+  EXPECT_EQ(HttpGet(server->Url("/extra"), body), kUnreachable);
+  EXPECT_EQ(HttpGet(server->Url("/loop"), body), kUnreachable);
+  EXPECT_EQ(server->Requests().size(), 22u);
+}
+
+TEST_F(HttpClientTest, ShortBodiesAreInterrupted) {
+  std::string bytes = test::RandomBytes(200000, 11);
+  Route lie = Route::Body("/lie", "short");
+  lie.content_length = 100;
+  Route closes = Route::Body("/closes", bytes);
+  closes.truncate_at = 120000;
+  Route chunked_closes = Route::Body("/chunked-closes", bytes);
+  chunked_closes.chunked = true;
+  chunked_closes.chunk_size = 50000;
+  chunked_closes.truncate_at = 120000;
+  Route nothing = Route::Body("/nothing-after-headers", bytes);
+  nothing.truncate_at = 0;
+  auto server = Serve({lie, closes, chunked_closes, nothing});
+
+  for (const char* path : {"/lie", "/closes", "/chunked-closes", "/nothing-after-headers"}) {
+    std::string body;
+    EXPECT_EQ(HttpGet(server->Url(path), body), kInterrupted) << path;
+    EXPECT_LT(body.size(), bytes.size()) << path;
+  }
+}
+
+TEST_F(HttpClientTest, StalledTransfersAreGivenUp) {
+  std::string bytes = test::RandomBytes(100000, 12);
+  Route mid_body = Route::Body("/mid-body", bytes);
+  mid_body.stall_at = 30000;
+  mid_body.stall_seconds = 20;
+  Route after_headers = Route::Body("/after-headers", bytes);
+  after_headers.stall_at = 0;
+  after_headers.stall_seconds = 20;
+  Route before_headers = Route::Body("/before-headers", bytes);
+  before_headers.stall_headers = true;
+  before_headers.stall_seconds = 20;
+  auto server = Serve({mid_body, after_headers, before_headers});
+
+  std::string body;
+  EXPECT_EQ(HttpGet(server->Url("/mid-body"), body), kInterrupted);
+  EXPECT_EQ(body.size(), 30000u);
+  EXPECT_EQ(HttpGet(server->Url("/after-headers"), body), kInterrupted);
+  EXPECT_EQ(HttpGet(server->Url("/before-headers"), body), kUnreachable);
+}
+
+TEST_F(HttpClientTest, CancelStopsADownloadMidBody) {
+  std::string bytes = test::RandomBytes(1 << 20, 13);
+  Route slow = Route::Body("/slow", bytes);
+  slow.stall_at = 200000;
+  slow.stall_seconds = 30;
+  auto server = Serve({slow, Route::Body("/quick", "quick")});
+  // A stall would end the call as interrupted long before this; cancel must come first.
+  SetHttpTimeoutsForTesting({std::chrono::milliseconds(5000), std::chrono::milliseconds(20000)});
+
+  Task task;
+  std::atomic<bool> finished{false};
+  std::thread canceller([&] {
+    while (!finished.load() && task.done.load() < 200000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    task.cancel = true;
+  });
+  std::string body;
+  std::string result = HttpGet(server->Url("/slow"), body, &task);
+  finished = true;
+  canceller.join();
+  EXPECT_EQ(result, "Cancelled.");
+  EXPECT_EQ(body.size(), 200000u);
+
+  // A flag set before the call stops it at once.
+  Task cancelled;
+  cancelled.cancel = true;
+  EXPECT_EQ(HttpGet(server->Url("/quick"), body, &cancelled), "Cancelled.");
+}
+
+TEST_F(HttpClientTest, AnswersOverTheCapAreRefused) {
+  std::string bytes = test::RandomBytes(5000, 14);
+  Route chunked = Route::Body("/chunked", bytes);
+  chunked.chunked = true;
+  chunked.chunk_size = 1000;
+  Route unsized = Route::Body("/unsized", bytes);
+  unsized.no_content_length = true;
+  // Read as 32 bits this length would be 5, the size of the body.
+  Route huge = Route::Body("/huge", "hello");
+  huge.content_length = (std::int64_t{1} << 32) + 5;
+  auto server = Serve({Route::Body("/asset", bytes), chunked, unsized, huge});
+
+  std::string body;
+  for (const char* path : {"/asset", "/chunked", "/unsized"}) {
+    EXPECT_EQ(HttpGet(server->Url(path), body, nullptr, 4999), kInterrupted) << path;
+    EXPECT_LE(body.size(), 4999u);
+    EXPECT_EQ(HttpGet(server->Url(path), body, nullptr, 5000), "") << path;
+    EXPECT_EQ(body.size(), 5000u);
+  }
+  Task task;
+  EXPECT_EQ(HttpGet(server->Url("/huge"), body, &task), kInterrupted);
+  EXPECT_EQ(body, "");
+}
+
+TEST_F(HttpClientTest, CallsOnSeveralThreadsShareNothing) {
+  std::string bytes = test::RandomBytes(200000, 15);
+  auto server = Serve({Route::Body("/asset", bytes)});
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 6; ++i) {
+    threads.emplace_back([&] {
+      std::string body;
+      if (HttpGet(server->Url("/asset"), body).empty() && body == bytes) ++good;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(good.load(), 6);
+}
+
+// HTTPS: one authority made for these tests signs the server's certificate; another one is trusted instead
+// to stage a certificate the client must refuse.
+class HttpsTest : public HttpClientTest {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    ok_ = test::MakeTestCertificates(*dir_ / "good", &good_) && test::MakeTestCertificates(*dir_ / "other", &other_);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    HttpClientTest::SetUp();
+    ASSERT_TRUE(ok_);
+  }
+  static std::unique_ptr<ReleaseServer> ServeTls(const std::vector<Route>& routes) {
+    ReleaseServer::Tls tls{good_.cert_file, good_.key_file};
+    auto server = std::make_unique<ReleaseServer>(routes, &tls);
+    EXPECT_TRUE(server->Started()) << server->StartError();
+    return server;
+  }
+
+  static inline test::TempDir* dir_ = nullptr;
+  static inline bool ok_ = false;
+  static inline test::TestCertificates good_;
+  static inline test::TestCertificates other_;
+};
+
+TEST_F(HttpsTest, ATrustedCertificateWorks) {
+  auto server = ServeTls({Route::Body("/asset", "secure bytes")});
+  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file);
+  std::string body;
+  EXPECT_EQ(HttpGet(server->Url("/asset"), body), "");
+  EXPECT_EQ(body, "secure bytes");
+}
+
+TEST_F(HttpsTest, ACertificateFromAnUntrustedAuthorityIsRefused) {
+  auto server = ServeTls({Route::Body("/asset", "secure bytes")});
+  std::string body;
+  {
+    ScopedEnv trust("SSL_CERT_FILE", other_.ca_file);
+    EXPECT_EQ(HttpGet(server->Url("/asset"), body), kUnreachable);
+  }
+  // The system's own authorities do not know the test's either.
+  EXPECT_EQ(HttpGet(server->Url("/asset"), body), kUnreachable);
+  EXPECT_EQ(body, "");
+  EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST_F(HttpsTest, ASecureStartNeverDropsToPlainHttp) {
+  auto plain = Serve({Route::Body("/asset", "plain bytes")});
+  auto secure = ServeTls({Route::Redirect("/down", plain->Url("/asset")), Route::Body("/asset", "secure bytes")});
+  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file);
+  std::string body;
+  EXPECT_EQ(HttpGet(secure->Url("/down"), body), kUnreachable);
+  EXPECT_TRUE(plain->Requests().empty());
+
+  // The other way round is allowed.
+  auto up = Serve({Route::Redirect("/up", secure->Url("/asset"))});
+  EXPECT_EQ(HttpGet(up->Url("/up"), body), "");
+  EXPECT_EQ(body, "secure bytes");
+}
+
+}  // namespace
+}  // namespace qst
