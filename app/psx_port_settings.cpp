@@ -29,6 +29,13 @@ std::string Hundredths(int value) {
   return digits;
 }
 
+// The upscaler the port is told to use: a word it does not know means none, for the internal height as well, so
+// that the port never draws smaller than the output without an upscaler to scale it back up.
+std::string Upscaler(SettingsStore& store) {
+  std::string upscaler = store.Get("upscaler", "off");
+  return upscaler == "fsr" || upscaler == "nis" ? upscaler : "off";
+}
+
 std::string P2Device(const std::string& choice, const std::string& p1_device) {
   if (choice == "controller") return "gamepad";
   if (choice == "keyboard" || choice == "none") return choice;
@@ -67,7 +74,7 @@ int OutputHeight(SettingsStore& store) {
 
 int InternalHeight(SettingsStore& store) {
   const int output = OutputHeight(store);
-  if (store.Get("upscaler", "off") == "off") return output;
+  if (Upscaler(store) == "off") return output;
   const std::string mode = store.Get("upscaler_mode", "quality");
   const double divisor = mode == "performance" ? 2.0 : mode == "balanced" ? 1.7 : 1.5;
   return std::max(240, static_cast<int>(output / divisor + 0.5));
@@ -88,7 +95,6 @@ bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::st
   const bool widescreen = WidescreenOptionOn(game, store);
   const int output = OutputHeight(store);
   const int width = widescreen ? output * 16 / 9 : output * 4 / 3;
-  const std::string upscaler = store.Get("upscaler", "off");
   const bool fxaa = store.Get("antialiasing", "fxaa") == "fxaa";
   const bool geometry = store.GetBool("geometry_correction", true);
   const std::string filter = store.Get("screen_filter", "off");
@@ -102,7 +108,7 @@ bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::st
   set("video", "stretch", Word(store.GetBool("stretch", false)));
   set("video", "fmv_fill", Word(widescreen && store.GetBool("fmv_fill", true)));
   set("video", "fps_counter", Word(store.GetBool("fps_counter", false)));
-  set("video", "upscaler", quoted(upscaler == "fsr" || upscaler == "nis" ? upscaler : "off"));
+  set("video", "upscaler", quoted(Upscaler(store)));
   set("video", "upscaler_sharpness", std::to_string(clamped("upscaler_sharpness", 50, 0, 100)));
   set("video", "antialiasing", Word(fxaa));
   set("video", "fxaa", Word(fxaa));

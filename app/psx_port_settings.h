@@ -15,7 +15,8 @@ std::vector<std::string> ControllerNames();
 // be asked), else the chosen height clamped to 240..4320.
 int OutputHeight(SettingsStore& store);
 
-// The height the port draws at before its upscaler scales the picture up to OutputHeight.
+// The height the port draws at before its upscaler scales the picture up to OutputHeight; OutputHeight itself
+// when no upscaler the port knows ("fsr", "nis") is chosen.
 int InternalHeight(SettingsStore& store);
 
 // Writes settings.toml (key by key, the port's own lines kept), mods/state.toml and, when the port already has

@@ -24,13 +24,15 @@ bool IsHeaderOf(std::string_view trimmed, std::string_view header) {
 TextLines ReadTextLines(const std::string& path) {
   TextLines file(path, {});
   file.form = ReadSettingsFile(path, file.lines);
+  // The ports read either line end; these files are edited and written back with LF alone.
+  for (std::string& line : file.lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
   return file;
 }
 
 bool SaveTextLines(const TextLines& file) {
-  SettingsFileForm form = file.form;
-  form.crlf = false;  // the ports read either; we always write LF
-  return WriteSettingsFile(file.path, file.path + ".new", file.lines, form);
+  return WriteSettingsFile(file.path, file.path + ".new", file.lines, file.form);
 }
 
 void SetIniValue(TextLines& file, std::string_view section, std::string_view key, std::string_view value) {
