@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/file_helpers.h"
+#include "platform/regular_file.h"
 
 namespace qst {
 namespace {
@@ -54,7 +55,8 @@ SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::stri
   lines.clear();
   SettingsFileForm form;
   try {
-    std::FILE* in = OpenUtf8File(path, "rb");
+    // Only a regular file is read: a FIFO or a device under the name must not block the interface thread.
+    std::FILE* in = plat::OpenRegularFileForReading(path);
     if (!in) {
       // A file that is there but cannot be read must not be replaced by one holding only our keys.
       form.savable = !PathExists(path);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -81,6 +83,19 @@ TEST(SettingsFileTest, UnreadableFileIsNeverReplaced) {
   EXPECT_FALSE(form.savable);
   EXPECT_FALSE(WriteSettingsFile(dir / "s.txt", dir / "s.txt.tmp", {"a = 1"}, form));
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"s.txt/inside"});
+}
+
+TEST(SettingsFileTest, FifoIsNeitherWaitedForNorReplaced) {
+  TempDir dir;
+  const std::string path = dir / "s.txt";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::vector<std::string> lines;
+  SettingsFileForm form = ReadSettingsFile(path, lines);  // returns at once: nobody ever writes to the FIFO
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(form.savable);
+  EXPECT_FALSE(WriteSettingsFile(path, path + ".tmp", {"a = 1"}, form));
+  EXPECT_TRUE(std::filesystem::is_fifo(path));
+  EXPECT_FALSE(test::Exists(path + ".tmp"));
 }
 
 TEST(SettingsFileTest, HugeFileGivesItsWholeLinesAndIsNeverReplaced) {
