@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/regular_file.h"
 #include "platform/shell.h"
+#include "platform/write_back.h"
 
 namespace qst {
 namespace {
@@ -98,6 +99,8 @@ std::string CopyFileWithProgress(Task& task, const std::string& source, const st
         error = "Writing failed: is the disk full?";
         break;
       }
+      // Start each block on its way to the disk now, so the final write-through move has little left to do.
+      plat::StartWriteBack(out, copied, static_cast<std::int64_t>(n));
       copied += static_cast<std::int64_t>(n);
       task.done.store(copied);
       task.total.store(size);
