@@ -151,7 +151,9 @@ const Face* FaceOf(ImFont* font, int* index) {
 
 }  // namespace
 
-UiFonts LoadUiFonts(float size) {
+UiFonts LoadUiFonts(float size) { return LoadUiFontsFrom(kFontsFolder, size); }
+
+UiFonts LoadUiFontsFrom(const std::string& folder, float size) {
   FontsState& st = g_fonts;
   st = FontsState();
   st.atlas = ImGui::GetIO().Fonts;
@@ -165,7 +167,8 @@ UiFonts LoadUiFonts(float size) {
 
   // Read the three faces; a face that is missing or not a font takes another's place below.
   std::vector<unsigned char> files[3];
-  for (int i = 0; i < 3; ++i) files[i] = ReadFontFile(std::string(kFontsFolder) + kFontFiles[i]);
+  const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (int i = 0; i < 3; ++i) files[i] = ReadFontFile(dir + kFontFiles[i]);
 
   int face_of[3] = {-1, -1, -1};  // regular, semibold, bold -> index into st.faces
   auto add_face = [&](std::vector<unsigned char> bytes, bool built_in) {

@@ -5,6 +5,8 @@
 
 #include <imgui.h>
 
+#include <string>
+
 namespace qst::hub {
 
 struct UiFonts {
@@ -17,6 +19,8 @@ struct UiFonts {
 // Adds the interface fonts to the toolkit's atlas and builds it; loading never fails (a missing or damaged file is
 // replaced as described in the .cpp). The handles stay valid for the life of the toolkit context, across rebakes.
 UiFonts LoadUiFonts(float size);
+// The same from another fonts folder holding files of the same names (tests stage missing and damaged files).
+UiFonts LoadUiFontsFrom(const std::string& folder, float size);
 
 // Call between frames: after the platform back end's NewFrame (which sets the display size) and before
 // ImGui::NewFrame. When the dash scale of the display size differs from the baked one and has held for two calls,

@@ -68,6 +68,10 @@ void ShowAchievementToast(const Texture& icon, std::string name, int gamerscore,
   if (play_chime) PlayDashSound(kSoundChime, static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f);
 }
 
+std::string AchievementNameLine(int gamerscore, const std::string& name) {
+  return gamerscore != 0 ? std::to_string(gamerscore) + "G   " + name : name;
+}
+
 AchievementPose AchievementPoseAt(float t) {
   AchievementPose pose;
   if (t > 5.9f) return pose;
@@ -110,7 +114,7 @@ void DrawAchievementToast() {
 
   // 1. The two lines.
   const char* title = "Achievement unlocked";
-  const std::string line = a.gamerscore != 0 ? std::to_string(a.gamerscore) + "G   " + a.name : a.name;
+  const std::string line = AchievementNameLine(a.gamerscore, a.name);
   const float title_w = MeasureText(c.font, 16.0f, title).x;
   const float line_w = MeasureText(c.font_semibold, 20.0f, line.c_str()).x;
 

@@ -31,6 +31,8 @@ void DrawToast();
 
 // Pops up an unlocked achievement; with play_chime the chime sounds at volume (0..100).
 void ShowAchievementToast(const Texture& icon, std::string name, int gamerscore, bool play_chime, int volume);
+// The pop-up's second line: "50G   name" with a gamerscore, the name alone without.
+std::string AchievementNameLine(int gamerscore, const std::string& name);
 // Draws the pop-up (DrawOverlays); hides it once its 5.9 s have passed.
 void DrawAchievementToast();
 
