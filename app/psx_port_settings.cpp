@@ -86,7 +86,6 @@ bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::st
   auto set = [&](std::string_view section, std::string_view key, const std::string& value) {
     SetIniValue(settings, section, key, value);
   };
-  auto quoted = [](const std::string& text) { return QuoteTomlString(text); };
   auto clamped = [&](const char* key, int fallback, int low, int high) {
     return std::clamp(store.GetInt(key, fallback), low, high);
   };
@@ -104,20 +103,21 @@ bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::st
   set("video", "window_width", std::to_string(std::clamp(width, 640, 7680)));
   set("video", "internal_resolution", std::to_string(InternalHeight(store)));
   set("video", "monitor", std::to_string(std::max(0, store.GetInt("monitor", 0))));
-  set("video", "vsync", quoted(store.Get("vsync", "on")));
+  set("video", "vsync", QuoteTomlString(store.Get("vsync", "on")));
   set("video", "stretch", Word(store.GetBool("stretch", false)));
   set("video", "fmv_fill", Word(widescreen && store.GetBool("fmv_fill", true)));
   set("video", "fps_counter", Word(store.GetBool("fps_counter", false)));
-  set("video", "upscaler", quoted(Upscaler(store)));
+  set("video", "upscaler", QuoteTomlString(Upscaler(store)));
   set("video", "upscaler_sharpness", std::to_string(clamped("upscaler_sharpness", 50, 0, 100)));
   set("video", "antialiasing", Word(fxaa));
   set("video", "fxaa", Word(fxaa));
-  set("video", "texture_filtering", quoted(store.GetBool("texture_filtering", false) ? "bilinear" : "nearest"));
+  const bool smooth = store.GetBool("texture_filtering", false);
+  set("video", "texture_filtering", QuoteTomlString(smooth ? "bilinear" : "nearest"));
   set("video", "geometry_correction", Word(geometry));
   set("video", "perspective_texturing", Word(geometry));
   set("video", "sharpen", std::to_string(clamped("sharpen", 0, 0, 100)));
   set("video", "brightness", std::to_string(clamped("brightness", 100, 50, 150)));
-  set("video", "crt_filter", quoted(filter == "off" ? "raw" : filter));
+  set("video", "crt_filter", QuoteTomlString(filter == "off" ? "raw" : filter));
   set("video", "scanlines", Word(scanlines > 0));
   set("video", "scanline_strength", Hundredths(scanlines));
 
@@ -127,8 +127,8 @@ bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::st
   set("audio", "spu_hq", Word(store.GetBool("spu_hq", false)));
 
   const std::string p1 = store.Get("p1_input", "auto") == "keyboard" ? "keyboard" : "gamepad";
-  set("controller", "p1_device", quoted(p1));
-  set("controller", "p2_device", quoted(P2Device(store.Get("p2_input", "auto"), p1)));
+  set("controller", "p1_device", QuoteTomlString(p1));
+  set("controller", "p2_device", QuoteTomlString(P2Device(store.Get("p2_input", "auto"), p1)));
   set("controller", "deadzone", std::to_string(clamped("deadzone", 10, 0, 50) * 32767 / 100));
 
   set("launcher", "skip_launcher", "true");
