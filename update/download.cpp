@@ -1,0 +1,296 @@
+#include "update/download.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/file_helpers.h"
+#include "app/install_layout.h"
+#include "app/task.h"
+#include "platform/private_folder.h"
+#include "platform/process.h"
+#include "platform/regular_file.h"
+#include "platform/system_tar.h"
+#include "update/manifest.h"
+#include "update/sha256.h"
+
+namespace qst {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFailedCheck = "The download did not pass its check, so nothing was changed. Try again later.";
+constexpr const char* kCannotSave = "Could not save the download. Is the disk full?";
+constexpr const char* kCannotUnpack = "Could not unpack the update, so nothing was changed.";
+constexpr const char* kNoProgram = "The update did not contain the game's program, so nothing was changed.";
+constexpr const char* kUnsafeStaging = "The download folder is not safe to use, so nothing was changed.";
+constexpr const char* kTooLong = "The download was interrupted.";
+
+// More entries than this are not a release of ours.
+constexpr std::size_t kMaxArchiveEntries = 100000;
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Writes `bytes` to `path` through path + ".part", so that a failed write never leaves a damaged archive under
+// the name a later try would look at.
+bool SaveArchive(const std::string& bytes, const std::string& path) {
+  const std::string partial = path + ".part";
+  RemoveFile(partial);  // a link in its place is replaced, never written through
+  std::FILE* file = OpenUtf8File(partial, "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  ok = std::fflush(file) == 0 && ok;
+  ok = !std::ferror(file) && ok;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok && MoveReplace(partial, path)) return true;
+  RemoveFile(partial);
+  return false;
+}
+
+// The archive's entry names as the tool lists them, each checked to stay inside the folder it unpacks to.
+// Folder entries end in '/', and a leading "./" (as tar writes when given a folder) says nothing.
+bool ArchiveNamesAreSafe(const std::string& listing) {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find('\n', start);
+    if (end == std::string::npos) end = listing.size();
+    std::string_view name(listing.data() + start, end - start);
+    start = end + 1;
+    if (++count > kMaxArchiveEntries) return false;
+    while (name.size() >= 2 && name.substr(0, 2) == "./") name.remove_prefix(2);
+    if (name.empty() || name == ".") continue;
+    if (name.back() == '/') name.remove_suffix(1);
+    if (!IsSafeRelativePath(name)) return false;
+  }
+  return true;
+}
+
+// The unpacked tree may hold only files and folders, each at a safe path: a link of any kind could lead an
+// install out of the game folder.
+bool TreeHoldsOnlyFilesAndFolders(const std::string& folder) {
+  std::error_code error;
+  const fs::path base = PathFromUtf8(folder);
+  fs::recursive_directory_iterator it(base, fs::directory_options::none, error);
+  if (error) return false;
+  for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (error) return false;
+    fs::file_status status = it->symlink_status(error);
+    if (error) return false;
+    if (fs::is_regular_file(status)) {
+      if (it->hard_link_count(error) != 1 || error) return false;
+    } else if (!fs::is_directory(status)) {
+      return false;
+    }
+    std::string relative = hub::PathToUtf8(it->path().lexically_relative(base));
+    if (!IsSafeRelativePath(relative)) return false;
+  }
+  return !error;
+}
+
+}  // namespace
+
+std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::string& body, Task* task,
+                     std::uint64_t max_body) {
+  if (!config.fetch) return HttpGet(url, body, task, max_body);
+  std::string error = config.fetch(url, body, task);
+  if (error.empty() && body.size() > max_body) {
+    body.clear();
+    return kTooLong;
+  }
+  return error;
+}
+
+std::string UpdateStagingDir(const UpdaterConfig& config) {
+  if (!config.temp_dir.empty()) return config.temp_dir;
+  std::size_t slash = config.repo.find('/');
+  std::string name = slash == std::string::npos ? config.repo : config.repo.substr(slash + 1);
+  for (char& c : name) {
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!keep) c = '_';
+  }
+  return plat::SystemTempFolder() + "/qst_update_" + name;
+}
+
+std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                                          std::string& error) {
+  if (release.sha256sums_url.empty()) {
+    config.Log("the release has no SHA256SUMS.txt: only its size is checked");
+    return std::string();
+  }
+  std::string list;
+  std::string fetch_error = FetchUrl(config, release.sha256sums_url, list, &task);
+  if (!fetch_error.empty()) {
+    error = fetch_error;
+    return std::nullopt;
+  }
+  std::string digest = FindSha256SumsLine(list, release.asset_name);
+  if (digest.empty()) {
+    config.Log("SHA256SUMS.txt has no line for " + release.asset_name);
+    error = kFailedCheck;
+    return std::nullopt;
+  }
+  return digest;
+}
+
+std::string DownloadChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                            const std::string& kept, std::string& body, bool* reused) {
+  if (reused) *reused = false;
+  task.SetStatus("Downloading version " + release.version);
+  std::string error;
+  std::optional<std::string> expected = ExpectedSha256(task, config, release, error);
+  if (!expected) return error;
+
+  // An archive a failed try left behind is as good as a new download when it is exactly what the release
+  // lists. Only a release with a checksum list can vouch for it. The bytes are checked as read, so what is
+  // handed on is what was checked.
+  const std::uint64_t cap = release.size != 0 ? release.size : kDefaultMaxBodyBytes;
+  if (!kept.empty() && !expected->empty()) {
+    std::error_code fs_error;
+    bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(PathFromUtf8(kept), fs_error));
+    std::int64_t kept_size = FileSize(kept);
+    bool size_fits = release.size == 0 ? (kept_size >= 0 && static_cast<std::uint64_t>(kept_size) <= cap)
+                                       : (kept_size >= 0 && static_cast<std::uint64_t>(kept_size) == release.size);
+    if (regular && size_fits) {
+      std::string bytes = ReadWholeFile(kept);
+      if (static_cast<std::int64_t>(bytes.size()) == kept_size && Sha256OfBytes(bytes.data(), bytes.size()) == *expected) {
+        config.Log("using the checked download from an earlier try");
+        body = std::move(bytes);
+        if (reused) *reused = true;
+        return "";
+      }
+    }
+  }
+
+  // The archive may not grow past the size the release lists.
+  error = FetchUrl(config, release.download_url, body, &task, cap);
+  if (!error.empty()) return error;
+
+  task.SetStatus("Checking the download");
+  task.done.store(0);
+  task.total.store(-1);
+  if (release.size != 0 && body.size() != release.size) {
+    config.Log("the download is " + std::to_string(body.size()) + " bytes, the release lists " +
+               std::to_string(release.size));
+    return kFailedCheck;
+  }
+  if (!expected->empty() && Sha256OfBytes(body.data(), body.size()) != *expected) {
+    config.Log("the download's sha256 does not match SHA256SUMS.txt");
+    return kFailedCheck;
+  }
+  return "";
+}
+
+std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                              const std::string& staging, std::string& root) {
+  root.clear();
+  const std::string files = staging + "/files";
+  const std::string archive = staging + "/update.zip";
+
+  // A staging folder in the shared temporary folder must be ours alone, or another user could swap what is
+  // unpacked and installed.
+  if (config.temp_dir.empty() && !plat::MakePrivateFolder(staging)) return kUnsafeStaging;
+
+  // Start every try from an empty "files".
+  std::error_code ignored;
+  std::filesystem::remove_all(PathFromUtf8(files), ignored);
+  std::filesystem::create_directories(PathFromUtf8(files), ignored);
+
+  std::string body;
+  bool reused = false;
+  std::string error = DownloadChecked(task, config, release, archive, body, &reused);
+  if (!error.empty()) return error;
+
+  // The archive that was reused is already on disk as checked; rewriting it could only damage it.
+  if (!reused && !SaveArchive(body, archive)) {
+    RemoveFile(archive);
+    return kCannotSave;
+  }
+  std::string().swap(body);
+  task.SetStatus("Unpacking the update");
+
+  error = config.unpack ? config.unpack(archive, files) : UnpackZip(archive, files);
+  if (!error.empty()) return error;
+
+  root = FindUpdateRoot(files, config);
+  if (root.empty()) return kNoProgram;
+  return "";
+}
+
+std::string UnpackZip(const std::string& archive, const std::string& folder) {
+  // Every name is checked before anything is written, so that no entry can land outside the folder.
+  std::string listing;
+  std::string start_error;
+  plat::ProcessSpec list = plat::SystemTarSpec({"-tf", archive});
+  list.capture_stdout = true;
+  if (plat::RunAndWait(list, &listing, &start_error) != 0) return kCannotUnpack;
+  if (!ArchiveNamesAreSafe(listing)) return kCannotUnpack;
+
+  if (plat::RunAndWait(plat::SystemTarSpec({"-xf", archive, "-C", folder}), nullptr, &start_error) != 0) {
+    return kCannotUnpack;
+  }
+  if (!TreeHoldsOnlyFilesAndFolders(folder)) return kCannotUnpack;
+  return "";
+}
+
+std::string FindUpdateRoot(const std::string& files, const UpdaterConfig& config) {
+  const std::string wanted = AsciiLower(config.program_file.empty() ? config.manifest_name : config.program_file);
+  const fs::path base = PathFromUtf8(files);
+
+  // The shallowest regular file of that name decides; the first found among equals.
+  std::error_code error;
+  fs::path best;
+  std::size_t best_depth = 0;
+  fs::recursive_directory_iterator it(base, fs::directory_options::none, error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (AsciiLower(hub::PathToUtf8(it->path().filename())) != wanted) continue;
+    std::error_code status_error;
+    if (!fs::is_regular_file(it->symlink_status(status_error)) || status_error) continue;
+    std::size_t depth = 0;
+    for (const auto& part : it->path().lexically_relative(base)) {
+      (void)part;
+      ++depth;
+    }
+    if (best.empty() || depth < best_depth) {
+      best = it->path().parent_path();
+      best_depth = depth;
+    }
+  }
+  if (!best.empty() || !config.program_file.empty()) return best.empty() ? "" : hub::PathToUtf8(best);
+
+  // No program file configured and no manifest anywhere: an archive that wraps everything in one top
+  // folder has that folder as its root.
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator top(base, error); !error && top != fs::directory_iterator(); top.increment(error)) {
+    entries.push_back(top->path());
+    if (entries.size() > 1) break;
+  }
+  if (entries.size() == 1) {
+    std::error_code status_error;
+    if (fs::is_directory(fs::symlink_status(entries[0], status_error)) && !status_error) {
+      return hub::PathToUtf8(entries[0]);
+    }
+  }
+  return files;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::FILE* file = plat::OpenRegularFileForReading(path);
+  if (!file) return "";
+  std::string bytes;
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  // A read that failed part-way is no copy of the file.
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return failed ? "" : bytes;
+}
+
+}  // namespace qst

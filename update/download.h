@@ -1,0 +1,51 @@
+#pragma once
+// The verified download of a release archive: fetched into memory, checked against the listed size and the
+// release's checksum list, saved into the program's staging folder, unpacked there with the system's tar
+// tool, and its root folder found. The program's own folder is never touched here.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "update/http_client.h"
+#include "update/updater_config.h"
+
+namespace qst {
+
+class Task;
+
+// Every request of the updater: the configuration's fetch hook when set, else HttpGet. Answers longer than
+// `max_body` bytes are refused.
+std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::string& body, Task* task,
+                     std::uint64_t max_body = kDefaultMaxBodyBytes);
+
+// The program's staging folder (not created here): `temp_dir`, or "qst_update_" + the repository's name in
+// the system's temporary folder.
+std::string UpdateStagingDir(const UpdaterConfig& config);
+
+// The archive's digest from the release's checksum list: empty when the release has none, absent with
+// `error` set when the list cannot be fetched or does not name the archive.
+std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                                          std::string& error);
+
+// The checked archive's bytes in `body`; empty on success, else the sentence. A `kept` archive from an earlier
+// try is used instead of a download when its size and digest match the release; `reused` (when given) tells
+// whether that happened.
+std::string DownloadChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                            const std::string& kept, std::string& body, bool* reused = nullptr);
+
+// Downloads, checks, saves and unpacks into staging/"files"; `root` receives the update's root folder.
+std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                              const std::string& staging, std::string& root);
+
+// Unpacks a zip into an existing folder with the system's tar tool. Archives with entries that would land
+// outside the folder, and trees holding links or anything but files and folders, are refused.
+std::string UnpackZip(const std::string& archive, const std::string& folder);
+
+// The root of an unpacked tree: the shallowest folder holding `program_file` (or the manifest when no program
+// file is configured); "" when there is none.
+std::string FindUpdateRoot(const std::string& files, const UpdaterConfig& config);
+
+// The file's bytes; "" when it cannot be opened.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace qst

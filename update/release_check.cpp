@@ -1,0 +1,312 @@
+#include "update/release_check.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "app/task.h"
+#include "update/download.h"
+#include "update/json.h"
+
+namespace qst {
+namespace {
+
+constexpr const char* kCancelled = "Cancelled.";
+constexpr const char* kUnreachable = "Could not check for updates. Check your internet connection and try again.";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A number as strtoll reads one in base 10: white space, a sign, then the leading digits; no digits reads 0
+// and a value out of range stops at the nearest 64-bit limit.
+std::int64_t ReadNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::uint64_t limit = negative ? kMax + 1 : kMax;
+  std::uint64_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
+    value = (value > (limit - digit) / 10) ? limit : value * 10 + digit;
+  }
+  if (!negative) return static_cast<std::int64_t>(value);
+  return value == kMax + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(value);
+}
+
+// What an asset's "size" member says: a byte count, or nothing usable.
+enum class SizeReading { kUsable, kUnusable };
+
+// A missing size means the release lists none (0). Anything present must be a finite number that a 64-bit
+// byte count can hold; a size that cannot be trusted never turns into "unknown", which would skip the check.
+SizeReading ReadAssetSize(const JsonValue& asset, std::uint64_t& size) {
+  size = 0;
+  const JsonValue* member = asset.FindMember("size");
+  if (!member) return SizeReading::kUsable;
+  if (member->type != JsonValue::Type::Number) return SizeReading::kUnusable;
+  double number = member->number;
+  // 2^64 is exactly representable; anything at or above it does not fit.
+  constexpr double kTwoTo64 = 18446744073709551616.0;
+  if (!std::isfinite(number) || number < 0 || number >= kTwoTo64) return SizeReading::kUnusable;
+  if (number > 0) size = static_cast<std::uint64_t>(number);
+  return SizeReading::kUsable;
+}
+
+bool OnlyWhiteSpaceFrom(std::string_view text, std::uint64_t pos) {
+  for (; pos < text.size(); ++pos) {
+    char c = text[pos];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+// One candidate of a release list; absent when it is to be skipped.
+std::optional<ReleaseInfo> ReadRelease(const JsonValue& candidate, const std::string& asset_glob,
+                                       const std::string& tag_prefix, bool allow_prerelease) {
+  if (candidate.type != JsonValue::Type::Object) return std::nullopt;
+  if (candidate.IsMemberTrue("draft")) return std::nullopt;
+
+  std::string version = candidate.StringMember("tag_name");
+  if (!tag_prefix.empty() && version.compare(0, tag_prefix.size(), tag_prefix) == 0) {
+    version.erase(0, tag_prefix.size());
+  }
+  if (version.empty() || !IsDigit(version[0])) return std::nullopt;
+  if (!allow_prerelease) {
+    if (candidate.IsMemberTrue("prerelease")) return std::nullopt;
+    if (!ParseVersion(version).prerelease.empty()) return std::nullopt;
+  }
+
+  ReleaseInfo release;
+  release.version = version;
+  release.page_url = candidate.StringMember("html_url");
+  bool chosen = false;
+  const JsonValue* assets = candidate.FindMember("assets");
+  if (assets && assets->type == JsonValue::Type::Array) {
+    for (const JsonValue& asset : assets->array) {
+      std::string name = asset.StringMember("name");
+      if (!chosen && !asset_glob.empty() && GlobMatch(asset_glob, name)) {
+        chosen = true;
+        release.asset_name = name;
+        release.download_url = asset.StringMember("browser_download_url");
+        if (ReadAssetSize(asset, release.size) == SizeReading::kUnusable) return std::nullopt;
+      }
+      if (name == "SHA256SUMS.txt") release.sha256sums_url = asset.StringMember("browser_download_url");
+    }
+  }
+  if (!chosen) return std::nullopt;
+  return release;
+}
+
+}  // namespace
+
+void StartUpdateCheck(UpdatesState& state, const UpdaterConfig& config, const std::string& channel, bool reoffer) {
+  if (state.task.state.load() == Task::kRunning || state.updating || state.installed) return;
+  state.checking = true;
+  state.check = UpdateCheckResult{};
+  state.message.clear();
+  // The job works on its own copies, so later changes to the caller's records never reach it.
+  UpdateCheckResult* out = &state.check;
+  state.task.Start("Checking for updates", [config, channel, reoffer, out](Task& task) {
+    return RunUpdateCheck(task, config, channel, reoffer, out);
+  });
+}
+
+std::string RunUpdateCheck(Task& task, const UpdaterConfig& config, std::string channel, bool reoffer,
+                           UpdateCheckResult* out) {
+  task.SetStatus("Checking for updates");
+  channel = (channel == "beta" && !config.beta_repo.empty()) ? "beta" : "stable";
+  const bool beta_channel = channel == "beta";
+
+  bool reached_stable = false;
+  std::optional<ReleaseInfo> stable = FetchReleases(config, task, config.repo, false, reached_stable);
+  if (task.cancel.load()) return kCancelled;
+
+  bool reached_beta = false;
+  std::optional<ReleaseInfo> beta;
+  if (beta_channel) {
+    beta = FetchReleases(config, task, config.beta_repo, true, reached_beta);
+    if (task.cancel.load()) return kCancelled;
+  }
+  if (!reached_stable && !reached_beta) return kUnreachable;
+
+  const std::string& current = config.current_version;
+  std::optional<ReleaseInfo> chosen = ChooseRelease(channel, reoffer, current, stable, beta);
+  config.Log(channel + ": stable " + (stable ? stable->version : "none") + ", beta " +
+             (beta ? beta->version : (beta_channel ? "none" : "not asked")) + ", this is " + current);
+
+  std::string message;
+  if (chosen && reoffer) {
+    message = "Version " + chosen->version + " is the newest on the " + channel + " channel.";
+  } else if (chosen) {
+    message = "Version " + chosen->version + " is out. You have version " + current + ".";
+  } else if (beta_channel && reoffer) {
+    message = "There is no beta right now, so you stay on version " + current +
+              ". The next beta is offered as soon as it is out.";
+  } else {
+    message = "You have the newest version (" + current + ").";
+  }
+  if (out) {
+    out->release = std::move(chosen);
+    out->message = std::move(message);
+  }
+  return "";
+}
+
+std::optional<ReleaseInfo> FetchReleases(const UpdaterConfig& config, Task& task, const std::string& repo, bool beta,
+                                         bool& reached) {
+  // One page of 20: releases beyond it are never looked at.
+  std::string address = config.api_base + "/repos/" + repo + "/releases?per_page=20";
+  std::string body;
+  std::string error = FetchUrl(config, address, body, &task);
+  reached = error.empty();
+  if (!reached) {
+    config.Log(repo + ": " + error);
+    return std::nullopt;
+  }
+  // An answer that does not parse still came from the service: it was reached, and offers nothing.
+  std::optional<ReleaseInfo> release = PickRelease(body, config.asset_glob, config.tag_prefix, beta);
+  if (release) release->channel = beta ? "beta" : "stable";
+  return release;
+}
+
+std::optional<ReleaseInfo> PickRelease(std::string_view body, const std::string& asset_glob,
+                                       const std::string& tag_prefix, bool allow_prerelease) {
+  JsonParser parser{body.data(), body.size(), 0};
+  JsonValue value;
+  if (!ParseJsonValue(parser, value, 0) || !OnlyWhiteSpaceFrom(body, parser.pos)) return std::nullopt;
+
+  // A list of releases, or the answer for a single release.
+  std::vector<const JsonValue*> candidates;
+  if (value.type == JsonValue::Type::Array) {
+    for (const JsonValue& element : value.array) candidates.push_back(&element);
+  } else if (value.type == JsonValue::Type::Object) {
+    candidates.push_back(&value);
+  }
+
+  std::optional<ReleaseInfo> best;
+  for (const JsonValue* candidate : candidates) {
+    std::optional<ReleaseInfo> release = ReadRelease(*candidate, asset_glob, tag_prefix, allow_prerelease);
+    if (!release) continue;
+    // Equal versions keep the release listed first.
+    if (!best || CompareVersions(release->version, best->version) == 1) best = std::move(release);
+  }
+  return best;
+}
+
+std::optional<ReleaseInfo> ChooseRelease(const std::string& channel, bool reoffer, const std::string& current,
+                                         const std::optional<ReleaseInfo>& stable,
+                                         const std::optional<ReleaseInfo>& beta) {
+  auto offered = [&](const std::optional<ReleaseInfo>& candidate) {
+    if (!candidate) return false;
+    int order = CompareVersions(candidate->version, current);
+    return reoffer ? order != 0 : order == 1;
+  };
+  if (channel == "beta") {
+    if (reoffer) return offered(beta) ? beta : std::nullopt;
+    std::optional<ReleaseInfo> pick = offered(beta) ? beta : std::nullopt;
+    // The newer of the two wins; an equal version stays with the beta release.
+    if (offered(stable) && (!pick || CompareVersions(stable->version, pick->version) == 1)) pick = stable;
+    return pick;
+  }
+  return offered(stable) ? stable : std::nullopt;
+}
+
+ParsedVersion ParseVersion(std::string_view text) {
+  ParsedVersion parsed;
+  if (!text.empty() && (text[0] == 'v' || text[0] == 'V')) text.remove_prefix(1);
+  text = text.substr(0, text.find('+'));  // build information is ignored
+  std::size_t dash = text.find('-');
+  std::string_view numeric = text.substr(0, dash);
+
+  for (std::size_t start = 0;;) {
+    std::size_t dot = numeric.find('.', start);
+    parsed.numbers.push_back(ReadNumber(numeric.substr(start, dot == std::string_view::npos ? dot : dot - start)));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  while (parsed.numbers.size() > 1 && parsed.numbers.back() == 0) parsed.numbers.pop_back();
+
+  if (dash == std::string_view::npos) return parsed;
+  std::string current;
+  auto finish = [&] {
+    if (!current.empty()) parsed.prerelease.push_back(std::move(current));
+    current.clear();
+  };
+  for (char c : text.substr(dash + 1)) {
+    if (!IsDigit(c) && !IsLetter(c)) {
+      finish();
+      continue;
+    }
+    // A change between digits and letters starts a new identifier: "rc10" is rc, 10.
+    if (!current.empty() && IsDigit(current.back()) != IsDigit(c)) finish();
+    current += Lower(c);
+  }
+  finish();
+  if (parsed.prerelease.empty()) parsed.prerelease.push_back("0");
+  return parsed;
+}
+
+int CompareVersionNumbers(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b) {
+  std::size_t count = a.size() > b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int64_t x = i < a.size() ? a[i] : 0;
+    std::int64_t y = i < b.size() ? b[i] : 0;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+int CompareVersions(std::string_view a, std::string_view b) {
+  ParsedVersion x = ParseVersion(a);
+  ParsedVersion y = ParseVersion(b);
+  if (int order = CompareVersionNumbers(x.numbers, y.numbers); order != 0) return order;
+
+  // A plain release is newer than any pre-release of the same numbers.
+  if (x.prerelease.empty() != y.prerelease.empty()) return x.prerelease.empty() ? 1 : -1;
+  for (std::size_t i = 0;; ++i) {
+    bool x_done = i >= x.prerelease.size();
+    bool y_done = i >= y.prerelease.size();
+    if (x_done || y_done) return x_done == y_done ? 0 : (x_done ? -1 : 1);
+    const std::string& p = x.prerelease[i];
+    const std::string& q = y.prerelease[i];
+    bool p_numeric = IsDigit(p[0]);
+    bool q_numeric = IsDigit(q[0]);
+    if (p_numeric && q_numeric) {
+      std::int64_t m = ReadNumber(p);
+      std::int64_t n = ReadNumber(q);
+      if (m != n) return m < n ? -1 : 1;
+    } else if (p_numeric != q_numeric) {
+      return p_numeric ? -1 : 1;
+    } else if (int order = p.compare(q); order != 0) {
+      return order < 0 ? -1 : 1;
+    }
+  }
+}
+
+bool GlobMatch(std::string_view pattern, std::string_view text) {
+  std::size_t p = 0;
+  std::size_t t = 0;
+  std::size_t star = std::string_view::npos;  // the last '*' seen
+  std::size_t star_text = 0;                  // where the text stood when it was seen
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_text = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      // Let the last '*' swallow one more byte and try again from there.
+      p = star + 1;
+      t = ++star_text;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace qst
