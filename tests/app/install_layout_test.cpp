@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -63,13 +64,38 @@ TEST_F(InstallLayoutTest, TheBaseFolderIsTheProgramsOwnFolder) {
   EXPECT_EQ(SavesDir(psx_), expected + "/saves/" + id_);
 }
 
+// Points the user's folders at a home of the test's own for as long as it lives.
+class ScopedHome {
+ public:
+  ScopedHome() {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ::setenv("HOME", home_.path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+  }
+  ~ScopedHome() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  const TempDir& dir() const { return home_; }
+
+ private:
+  TempDir home_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 TEST_F(InstallLayoutTest, SavesOfAnXboxGameLiveInDocuments) {
-  TempDir home;
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  ScopedHome home;
   EXPECT_EQ(SavesDir(xbox_), "");  // no Documents folder
-  fs::create_directories(home / "Documents");
-  EXPECT_EQ(SavesDir(xbox_), home / "Documents/" + id_);
+  fs::create_directories(home.dir() / "Documents");
+  EXPECT_EQ(SavesDir(xbox_), home.dir() / "Documents/" + id_);
 }
 
 TEST_F(InstallLayoutTest, PathToUtf8UsesForwardSlashes) {
