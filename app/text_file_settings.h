@@ -2,6 +2,7 @@
 // The launcher's own settings file: "key = value" lines with '#' comments. A save keeps the file's layout and
 // touches only the lines whose value changed; cleared keys are commented out, and a key set again is switched back
 // on where its commented line stands.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>

@@ -27,19 +27,26 @@ struct ParsedLine {
   std::string value;
 };
 
-// The '=' that ends the key: the first one outside quotes, so a quoted key may hold '='. When a quote in the key
-// never closes, the first '=' of the line.
+// The '=' that ends the key: the first one outside the quoted parts of the key, so a quoted key may hold '='. A
+// quote opens a part only at the start of the key or after a '.'; when one never closes, the first '=' of the line.
 std::size_t FindKeyEnd(std::string_view text) {
+  bool part_start = true;
   std::size_t i = 0;
   while (i < text.size()) {
     char c = text[i];
     if (c == '=') return i;
-    if (c == '"' || c == '\'') {
+    if (part_start && (c == '"' || c == '\'')) {
       std::size_t end = 0;
       ReadTomlQuoted(text.substr(i), &end);
       if (end == std::string_view::npos) return text.find('=');
       i += end;
+      part_start = false;
       continue;
+    }
+    if (c == '.') {
+      part_start = true;
+    } else if (c != ' ' && c != '\t') {
+      part_start = false;
     }
     ++i;
   }

@@ -2,6 +2,7 @@
 // A game's settings file, a flat subset of TOML: "key = value" lines, comments and table headers (which do not
 // scope the keys below them). A save rewrites only the lines of changed keys, keeps every other line byte for
 // byte, appends new keys at the end, and reads the file again.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
