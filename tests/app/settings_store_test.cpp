@@ -3,26 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <map>
+
+#include "support/memory_settings.h"
 
 namespace qst {
 namespace {
 
 // The typed operations only ever go through Get and Set, so a store in memory shows them exactly.
-class MemoryStore : public SettingsStore {
- public:
-  std::string Get(std::string_view key, std::string_view default_value) const override {
-    auto it = values.find(std::string(key));
-    return it != values.end() && !it->second.empty() ? it->second : std::string(default_value);
-  }
-  void Set(std::string_view key, std::string value) override { values[std::string(key)] = std::move(value); }
-  bool Save() override {
-    ++saves;
-    return true;
-  }
-  std::map<std::string, std::string> values;
-  int saves = 0;
-};
+using MemoryStore = test::MemorySettings;
 
 TEST(SettingsStoreTest, BooleanWordsAreExactAndOtherTextGivesTheDefault) {
   struct Case {
