@@ -77,7 +77,8 @@ int main() {
   qst::hub::GetHubConfig() = qst::hub::MakeHubConfig();
   const qst::hub::GameInfo& game = qst::hub::Games().front();
 
-  const fs::path root = fs::temp_directory_path() / ("psx-install-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const fs::path root = fs::temp_directory_path() / ("psx-install-bench-" + std::to_string(stamp));
   fs::create_directories(root / "source");
   const std::string image = (root / "source/Tobble Skidorama (USA).bin").string();
   if (!WriteImage(image)) {

@@ -76,6 +76,7 @@ TEST(ResolveDataTrackTest, FirstFileBesideTheSheet) {
   WriteFile(dir / "outside.bin", "x");
   std::filesystem::create_directory(dir / "disc");
   std::filesystem::create_directory_symlink(dir.path(), dir / "disc/link");
+  std::filesystem::create_symlink(dir / "outside.bin", dir / "disc/pointer.bin");
   struct Case {
     std::string sheet;
     std::string track;
@@ -88,6 +89,7 @@ TEST(ResolveDataTrackTest, FirstFileBesideTheSheet) {
       {"FILE \"sub/../../outside.bin\" BINARY\n", ""},
       {"FILE \"" + dir.path() + "/outside.bin\" BINARY\n", ""},
       {"FILE \"link/outside.bin\" BINARY\n", ""},
+      {"FILE \"pointer.bin\" BINARY\n", ""},
       {"FILE \"C:outside.bin\" BINARY\n", ""},
       {"FILE \"..\\\\outside.bin\" BINARY\n", ""},
   };
@@ -122,7 +124,8 @@ TEST(LoneImageCueTest, SheetTextAndName) {
     std::uint64_t size;
     const char* mode;
   };
-  const Case cases[] = {{0, "MODE2/2352"}, {2352ull * 300000, "MODE2/2352"}, {2048 * 3, "MODE1/2048"}, {2353, "MODE1/2048"}};
+  const Case cases[] = {
+      {0, "MODE2/2352"}, {2352ull * 300000, "MODE2/2352"}, {2048 * 3, "MODE1/2048"}, {2353, "MODE1/2048"}};
   for (const Case& c : cases) {
     EXPECT_EQ(LoneImageCueSheet("My Disc.bin", c.size),
               std::string("FILE \"My Disc.bin\" BINARY\r\n  TRACK 01 ") + c.mode + "\r\n    INDEX 01 00:00:00\r\n")

@@ -47,7 +47,8 @@ struct TwoTrackDisc {
 };
 
 std::string TwoTrackSheet(const std::string& data_name, const std::string& audio_name) {
-  return "REM made by a ripper\r\nFILE \"" + data_name + "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n" +
+  return "REM made by a ripper\r\nFILE \"" + data_name +
+         "\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n" +
          "FILE \"" + audio_name + "\" BINARY\r\n  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:02:00\r\n";
 }
 
@@ -187,7 +188,8 @@ TEST_F(PsxDiscInstallTest, WrittenSheetIsReadByCdTools) {
   test::PsxDisc disc = test::WritePsxDisc(source_.path(), spec);
   ASSERT_EQ(Install(disc.image_path), "");
   const std::string in_destination = "cd '" + destination_ + "' && ";
-  const std::string info = test::RunShellOutput(in_destination + "cd-info --no-header --no-device-info -c Tobble.cue 2>&1");
+  const std::string info =
+      test::RunShellOutput(in_destination + "cd-info --no-header --no-device-info -c Tobble.cue 2>&1");
   EXPECT_NE(info.find("Disc mode is listed as: CD DATA (Mode 2)"), std::string::npos) << info;
   EXPECT_NE(info.find("System     : PLAYSTATION"), std::string::npos) << info;
   TempDir out;
