@@ -19,10 +19,10 @@ struct SettingsFileForm {
 
 // Splits the file at each LF. A CR before the LF stays at the end of its line (the stores' line grammars trim it
 // away), so a file with mixed line ends is written back as it was. A last line without LF still counts, a file
-// ending in LF gives no empty last line, and a leading byte-order mark is taken off the first line. A missing file gives no
-// lines and a savable form. Anything under the name that is not a regular file is not opened (a FIFO never blocks
-// the reader). A file that cannot be opened, fails mid-read or is larger than kMaxSettingsFileBytes gives the
-// lines that were read whole and a form that is not savable.
+// ending in LF gives no empty last line, and a leading byte-order mark is taken off the first line. A missing
+// file gives no lines and a savable form. Anything under the name that is not a regular file is not opened (a
+// FIFO never blocks the reader). A file that cannot be opened, fails mid-read or is larger than
+// kMaxSettingsFileBytes gives the lines that were read whole and a form that is not savable.
 SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::string>& lines);
 
 // Writes `lines` (the mark first when the file had one, each line followed by LF) to `temp`, then moves `temp`

@@ -112,7 +112,9 @@ TEST(SettingsFileTest, HugeFileGivesItsWholeLinesAndIsNeverReplaced) {
   EXPECT_EQ(lines.front(), "first = 1\r");
   EXPECT_FALSE(form.savable);
   // Every line read is a whole line of the file: nothing cut off in the middle.
-  for (const std::string& line : lines) ASSERT_TRUE(line == "first = 1\r" || line == "filler = some text that repeats\r");
+  for (const std::string& line : lines) {
+    ASSERT_TRUE(line == "first = 1\r" || line == "filler = some text that repeats\r");
+  }
   EXPECT_NE(lines.back(), "last = 2\r");
 
   EXPECT_FALSE(WriteSettingsFile(path, path + ".tmp", lines, form));

@@ -138,7 +138,8 @@ TEST_F(TextFileSettingsTest, ByteOrderMarkAndCrLfAreKept) {
   store.SetBool("auto_update", true);
   ASSERT_TRUE(store.Save());
   EXPECT_EQ(ReadFile(Path()),
-            bom + "fullscreen = on\r\n# note\r\nui_sounds = off\r\n\r\n# Set from the launcher\r\nauto_update = on\r\n");
+            bom + "fullscreen = on\r\n# note\r\nui_sounds = off\r\n\r\n"
+                  "# Set from the launcher\r\nauto_update = on\r\n");
 
   store.ClearAll();
   ASSERT_TRUE(store.Save());
@@ -214,7 +215,8 @@ TEST_F(TextFileSettingsTest, FailedSaveLeavesTheOldFileByteForByte) {
   // Memory keeps the merged lines, so the next save that can write brings them in.
   std::filesystem::remove_all(Path() + ".tmp");
   ASSERT_TRUE(store.Save());
-  EXPECT_EQ(ReadFile(Path()), "\xEF\xBB\xBF" "fullscreen = off\r\n# mine\r\n\r\n# Set from the launcher\r\nui_sounds = off\r\n");
+  EXPECT_EQ(ReadFile(Path()),
+            "\xEF\xBB\xBF" "fullscreen = off\r\n# mine\r\n\r\n# Set from the launcher\r\nui_sounds = off\r\n");
 }
 
 TEST_F(TextFileSettingsTest, DamagedFileKeepsEveryLineItDidNotChange) {
