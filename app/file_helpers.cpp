@@ -1,5 +1,6 @@
 #include "app/file_helpers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,22 @@ namespace fs = std::filesystem;
 
 // One block per read and write; the task's counters and its cancel flag are looked at once per block.
 constexpr std::size_t kCopyBlockBytes = 8u << 20;
+
+// A block reaches the file in pieces of this size. One huge write makes the system find equally huge runs
+// of fresh memory for the file's cache, which is several times slower on virtual machines than the copy.
+constexpr std::size_t kWritePieceBytes = 256u << 10;
+
+// Writes `size` bytes in pieces; returns how many were written before a failure.
+std::size_t WriteAll(std::FILE* out, const char* data, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    std::size_t piece = std::min(kWritePieceBytes, size - written);
+    std::size_t n = std::fwrite(data + written, 1, piece, out);
+    written += n;
+    if (n != piece) break;
+  }
+  return written;
+}
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -95,7 +112,7 @@ std::string CopyFileWithProgress(Task& task, const std::string& source, const st
     do {
       std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
       if (n == 0) break;
-      if (std::fwrite(buffer.data(), 1, n, out) != n) {
+      if (WriteAll(out, buffer.data(), n) != n) {
         error = "Writing failed: is the disk full?";
         break;
       }
