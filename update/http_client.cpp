@@ -10,12 +10,15 @@
 #include <new>
 
 #include "app/task.h"
+#include "platform/large_buffer.h"
 
 namespace qst {
 namespace {
 
 constexpr const char* kUserAgent = "QST-Launcher/1.1";
 constexpr long kMaxRedirects = 10;
+// Large receive pieces: fewer callbacks per megabyte for release archives (curl's default is 16 KiB).
+constexpr long kReceiveBufferBytes = 512 * 1024;
 // Host names and request paths longer than this (in UTF-16 units) are not addresses we accept.
 constexpr std::size_t kMaxHostUnits = 255;
 constexpr std::size_t kMaxPathUnits = 4095;
@@ -168,8 +171,12 @@ std::size_t KeepBody(Transfer& t, const char* data, std::size_t bytes) {
       t.too_large = true;
       return 0;
     }
-    // The announced length is bounded by max_body, so one allocation of it holds the whole answer.
-    if (t.content_length > 0) t.body->reserve(static_cast<std::size_t>(t.content_length));
+    // The announced length is bounded by max_body, so one allocation of it holds the whole answer without
+    // the copies and the doubled peak of a growing buffer.
+    if (t.content_length > 0) {
+      t.body->reserve(static_cast<std::size_t>(t.content_length));
+      plat::AdviseLargeBuffer(t.body->data(), t.body->capacity());
+    }
   }
   if (bytes > t.max_body - t.body->size()) {
     t.too_large = true;
@@ -265,7 +272,8 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
       curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
-      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK;
   if (!configured) return kCannotStart;
   // libcurl ignores SSL_CERT_FILE and keeps to its built-in bundle. The file named there is used instead of
   // the bundle, so that an authority can be added the usual way; the system's folder of authorities stays

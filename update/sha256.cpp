@@ -38,38 +38,47 @@ inline std::uint32_t LoadBigEndian(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-// The FIPS 180-4 compression in plain C++, for every CPU.
+// The FIPS 180-4 compression in plain C++, for every CPU. All 64 rounds are written out, with the working
+// variables renamed instead of moved and the message schedule kept in a ring of 16 words.
+#define QST_CH(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define QST_MAJ(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+#define QST_BSIG0(x) (Rotr(x, 2) ^ Rotr(x, 13) ^ Rotr(x, 22))
+#define QST_BSIG1(x) (Rotr(x, 6) ^ Rotr(x, 11) ^ Rotr(x, 25))
+#define QST_SSIG0(x) (Rotr(x, 7) ^ Rotr(x, 18) ^ ((x) >> 3))
+#define QST_SSIG1(x) (Rotr(x, 17) ^ Rotr(x, 19) ^ ((x) >> 10))
+// Schedule word i (16 and up) into its slot of the ring.
+#define QST_W(i) (w[(i)&15] += QST_SSIG1(w[((i)-2) & 15]) + w[((i)-7) & 15] + QST_SSIG0(w[((i)-15) & 15]))
+#define QST_ROUND(a, b, c, d, e, f, g, h, i, word)             \
+  do {                                                         \
+    std::uint32_t t1 = h + QST_BSIG1(e) + QST_CH(e, f, g) + kRound[i] + (word); \
+    d += t1;                                                   \
+    h = t1 + QST_BSIG0(a) + QST_MAJ(a, b, c);                  \
+  } while (0)
+#define QST_EIGHT(i, W)                                  \
+  QST_ROUND(a, b, c, d, e, f, g, h, (i) + 0, W((i) + 0)); \
+  QST_ROUND(h, a, b, c, d, e, f, g, (i) + 1, W((i) + 1)); \
+  QST_ROUND(g, h, a, b, c, d, e, f, (i) + 2, W((i) + 2)); \
+  QST_ROUND(f, g, h, a, b, c, d, e, (i) + 3, W((i) + 3)); \
+  QST_ROUND(e, f, g, h, a, b, c, d, (i) + 4, W((i) + 4)); \
+  QST_ROUND(d, e, f, g, h, a, b, c, (i) + 5, W((i) + 5)); \
+  QST_ROUND(c, d, e, f, g, h, a, b, (i) + 6, W((i) + 6)); \
+  QST_ROUND(b, c, d, e, f, g, h, a, (i) + 7, W((i) + 7))
+#define QST_LOADED(i) (w[i])
+
 void CompressPortable(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
-  std::uint32_t w[64];
   for (; blocks > 0; --blocks, data += 64) {
+    std::uint32_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = LoadBigEndian(data + 4 * i);
-    for (int i = 16; i < 64; ++i) {
-      std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-      std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-    // Eight rounds per step with the working variables renamed instead of moved.
-#define QST_SHA256_ROUND(a, b, c, d, e, f, g, h, i)                                          \
-  do {                                                                                       \
-    std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + \
-                       kRound[i] + w[i];                                                     \
-    std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c)); \
-    d += t1;                                                                                 \
-    h = t1 + t2;                                                                             \
-  } while (0)
-    for (int i = 0; i < 64; i += 8) {
-      QST_SHA256_ROUND(a, b, c, d, e, f, g, h, i + 0);
-      QST_SHA256_ROUND(h, a, b, c, d, e, f, g, i + 1);
-      QST_SHA256_ROUND(g, h, a, b, c, d, e, f, i + 2);
-      QST_SHA256_ROUND(f, g, h, a, b, c, d, e, i + 3);
-      QST_SHA256_ROUND(e, f, g, h, a, b, c, d, i + 4);
-      QST_SHA256_ROUND(d, e, f, g, h, a, b, c, i + 5);
-      QST_SHA256_ROUND(c, d, e, f, g, h, a, b, i + 6);
-      QST_SHA256_ROUND(b, c, d, e, f, g, h, a, i + 7);
-    }
-#undef QST_SHA256_ROUND
+    QST_EIGHT(0, QST_LOADED);
+    QST_EIGHT(8, QST_LOADED);
+    QST_EIGHT(16, QST_W);
+    QST_EIGHT(24, QST_W);
+    QST_EIGHT(32, QST_W);
+    QST_EIGHT(40, QST_W);
+    QST_EIGHT(48, QST_W);
+    QST_EIGHT(56, QST_W);
     state[0] += a;
     state[1] += b;
     state[2] += c;
@@ -80,6 +89,17 @@ void CompressPortable(std::uint32_t state[8], const std::uint8_t* data, std::siz
     state[7] += h;
   }
 }
+
+#undef QST_LOADED
+#undef QST_EIGHT
+#undef QST_ROUND
+#undef QST_W
+#undef QST_SSIG1
+#undef QST_SSIG0
+#undef QST_BSIG1
+#undef QST_BSIG0
+#undef QST_MAJ
+#undef QST_CH
 
 #if QST_SHA256_X86
 

@@ -1,0 +1,133 @@
+// HttpGet of a 256 MiB asset from the loopback release server beside `curl -o /dev/null` of the same address,
+// run in turns. Prints the speed ratio and the peak memory against the body's size.
+// Usage: bench_http_get [folder] [rounds]   (the folder defaults to the system's temporary folder)
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/process.h"
+#include "update/http_client.h"
+#include "update/sha256.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kAssetBytes = 256ull << 20;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+bool MakeAsset(const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::vector<std::uint64_t> block((1u << 20) / sizeof(std::uint64_t));
+  std::uint64_t x = 0x2545F4914F6CDD1Dull;
+  for (std::uint64_t written = 0; written < kAssetBytes && out; written += block.size() * sizeof(block[0])) {
+    for (auto& word : block) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      word = x;
+    }
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+  }
+  return static_cast<bool>(out);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string ReadSmall(const std::string& path) {
+  std::ifstream in(path);
+  std::string text;
+  std::getline(in, text);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+  int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 9);
+  fs::path folder = base / ("qst-bench-http-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(folder);
+  const std::string asset = (folder / "asset.zip").string();
+  const std::string routes = (folder / "routes.json").string();
+  const std::string port_file = (folder / "port").string();
+  std::printf("making a %llu MiB asset in %s\n", static_cast<unsigned long long>(kAssetBytes >> 20), folder.c_str());
+  if (!MakeAsset(asset)) {
+    std::fprintf(stderr, "cannot write the asset\n");
+    fs::remove_all(folder);
+    return 1;
+  }
+  std::ofstream(routes) << "{\"routes\": [{\"path\": \"/asset.zip\", \"file\": \"" << asset << "\"}]}\n";
+
+  // The server script lives beside this file's folder in the source tree.
+  fs::path script = fs::path(__FILE__).parent_path().parent_path() / "tests" / "tools" / "release_server.py";
+  qst::plat::Process server;
+  qst::plat::ProcessSpec spec;
+  spec.program = "python3";
+  spec.search_path = true;
+  spec.arguments = {script.string(), "--routes", routes, "--port-file", port_file};
+  std::string error;
+  if (!server.Start(spec, &error)) {
+    std::fprintf(stderr, "cannot start the release server: %s\n", error.c_str());
+    fs::remove_all(folder);
+    return 1;
+  }
+  for (int i = 0; i < 2000 && !fs::exists(port_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string url = "http://127.0.0.1:" + ReadSmall(port_file) + "/asset.zip";
+  std::printf("serving %s\n", url.c_str());
+
+  qst::InitHttp();
+  std::string expected = qst::Sha256OfFile(asset);
+  long base_kib = PeakKiB();
+  std::vector<double> ours, theirs;
+  bool same = true;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(("curl -s -o /dev/null '" + url + "'").c_str());
+    theirs.push_back(Seconds(std::chrono::steady_clock::now() - start));
+    if (status != 0) std::fprintf(stderr, "curl failed\n");
+
+    std::string body;
+    start = std::chrono::steady_clock::now();
+    std::string result = qst::HttpGet(url, body, nullptr, kAssetBytes);
+    ours.push_back(Seconds(std::chrono::steady_clock::now() - start));
+    if (!result.empty()) std::fprintf(stderr, "HttpGet: %s\n", result.c_str());
+    same = same && result.empty() && qst::Sha256OfBytes(body.data(), body.size()) == expected;
+  }
+  server.Kill();
+
+  double mib = static_cast<double>(kAssetBytes) / (1 << 20);
+  double best_ours = *std::min_element(ours.begin(), ours.end());
+  double best_theirs = *std::min_element(theirs.begin(), theirs.end());
+  double median_ours = Median(ours);
+  double median_theirs = Median(theirs);
+  std::printf("curl -o /dev/null: best %.3f s (%.0f MiB/s), median %.3f s\n", best_theirs, mib / best_theirs,
+              median_theirs);
+  std::printf("HttpGet:           best %.3f s (%.0f MiB/s), median %.3f s\n", best_ours, mib / best_ours, median_ours);
+  std::printf("ratio (curl time / ours): best %.2f, median %.2f\n", best_theirs / best_ours,
+              median_theirs / median_ours);
+  std::printf("bodies complete and correct: %s\n", same ? "yes" : "NO");
+  long peak = PeakKiB();
+  std::printf("peak memory: %ld KiB, %ld KiB above the start: %.2f times the body\n", peak, peak - base_kib,
+              static_cast<double>(peak - base_kib) * 1024 / static_cast<double>(kAssetBytes));
+  fs::remove_all(folder);
+  return same ? 0 : 1;
+}
