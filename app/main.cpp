@@ -1,2 +1,10 @@
-// Placeholder entry until the game-definition record and the run loop exist.
-int main() { return 0; }
+#include "app/hub_config.h"
+#include "app/run_launcher.h"
+#include "platform/self.h"
+
+int main(int argc, char** argv) {
+  // Before anything else: the program's own path and arguments stay right even if its file is replaced later.
+  qst::plat::CacheProgramIdentity(argc, argv);
+  const qst::hub::HubConfig config = qst::hub::MakeHubConfig();
+  return qst::hub::RunLauncher(config, argc, argv);
+}

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,17 @@ constexpr int kReplayEvery = 6;
 constexpr int kReplaySkip = 2;
 
 constexpr const char* kNoOpenGl = "OpenGL 3.3 is needed to show the launcher.";
+constexpr const char* kNoDisplay = "No display was found to show the launcher on.";
+
+// Without a display SDL falls back to a window nobody can see, and the launcher would run unseen until killed.
+// Such a driver counts only when it was asked for by name.
+bool HasDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return requested != nullptr && std::strstr(requested, driver) != nullptr;
+}
 
 int StartupFailure(const std::string& title, const std::string& text) {
   // Also on stderr: without a display the box cannot appear.
@@ -154,6 +166,10 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
     const std::string error = SDL_GetError();
     SDL_Quit();
     return StartupFailure(hub.product_title, error);
+  }
+  if (!HasDisplay()) {
+    SDL_Quit();
+    return StartupFailure(hub.product_title, kNoDisplay);
   }
 
   // 5. An OpenGL 3.3 core, double-buffered context.

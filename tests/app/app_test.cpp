@@ -1,0 +1,232 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/hub_config.h"
+#include "app/icon_masks.h"
+#include "ui/dash.h"
+
+namespace qst::hub {
+namespace {
+
+// Stands in for the GL upload: remembers what it was given and hands out ids.
+struct Uploads {
+  std::vector<std::vector<unsigned char>> pixels;
+  std::vector<int> sizes;
+  std::vector<unsigned int> deleted;
+};
+Uploads g_uploads;
+
+Texture FakeCreateTexture(int width, int height, const unsigned char* rgba) {
+  g_uploads.pixels.emplace_back(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+  g_uploads.sizes.push_back(width);
+  return Texture{static_cast<unsigned int>(g_uploads.pixels.size()), width, height};
+}
+
+void FakeDeleteTexture(Texture& texture) {
+  if (texture.id != 0) g_uploads.deleted.push_back(texture.id);
+  texture = Texture{};
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetHubConfig() = MakeHubConfig();
+    g_uploads = Uploads{};
+    ImGui::CreateContext();
+    dash::ResetDashState();
+    previous_hook_ = TextureDeleteHook;
+    TextureDeleteHook = FakeDeleteTexture;
+  }
+  void TearDown() override {
+    TextureDeleteHook = previous_hook_;
+    ImGui::DestroyContext();
+  }
+
+  std::unique_ptr<App> StartApp(const std::string& view_word) {
+    LauncherOptions options;
+    options.offline = true;
+    options.view = view_word;
+    auto app = std::make_unique<App>(options, FakeCreateTexture, nullptr);
+    app->Init();
+    return app;
+  }
+
+ private:
+  DeleteTextureFn previous_hook_ = nullptr;
+};
+
+TEST_F(AppTest, ViewWords) {
+  ASSERT_EQ(GameCount(), 1);
+  struct Case {
+    const char* word;
+    View view;
+  };
+  const Case cases[] = {
+      {"home", View::Home},
+      {"anything", View::Home},
+      {"", View::Home},
+      {"hub:0", View::GamePage},
+      {"hub:7", View::Home},  // one game only
+      {"hub:", View::GamePage},  // no digits read as 0
+      {"hub:-1", View::Home},
+      {"game:0", View::GameSettings},
+      {"game:0:Display", View::GameSettings},
+      {"game:0:No such section", View::GameSettings},
+      {"game:1:Display", View::Home},
+      {"install:0", View::Install},
+      {"install:x", View::Install},  // no digits read as 0
+      {"install:3", View::Home},
+      {"projects", View::Projects},
+      {"projects:", View::Home},
+      {"settings", View::LauncherSettings},
+      {"Settings", View::Home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    auto app = StartApp(c.word);
+    EXPECT_EQ(app->view, c.view);
+    EXPECT_EQ(app->game, 0);
+    app->Shutdown();
+  }
+}
+
+TEST_F(AppTest, InitMakesOneStatePerGameAndTheIcons) {
+  auto app = StartApp("home");
+  ASSERT_EQ(app->games.size(), 1u);
+  EXPECT_EQ(app->games[0]->index, 0);
+  ASSERT_NE(app->games[0]->settings, nullptr);
+  EXPECT_EQ(app->install_states.size(), 1u);
+  ASSERT_NE(app->settings, nullptr);
+  EXPECT_NE(app->fonts.regular, nullptr);
+  EXPECT_NE(app->community_icon.id, 0u);
+  EXPECT_NE(app->steam_icon.id, 0u);
+  EXPECT_EQ(app->community_icon.width, 64);
+  EXPECT_EQ(app->steam_icon.height, 64);
+  EXPECT_FALSE(app->IsGameRunning());
+  const Rgba clear = app->ClearColor();
+  EXPECT_EQ(clear.r + clear.g + clear.b, 0.0f);
+  EXPECT_EQ(clear.a, 1.0f);
+}
+
+TEST_F(AppTest, IconIsWhiteWithTheMaskAsAlpha) {
+  App app(LauncherOptions{}, FakeCreateTexture, nullptr);
+  const unsigned char mask[4] = {0, 128, 255, 7};
+  const Texture texture = app.MakeIconTexture(mask, 2);
+  EXPECT_EQ(texture.width, 2);
+  EXPECT_EQ(texture.height, 2);
+  ASSERT_EQ(g_uploads.pixels.size(), 1u);
+  EXPECT_EQ(g_uploads.pixels[0], (std::vector<unsigned char>{255, 255, 255, 0, 255, 255, 255, 128, 255, 255, 255,
+                                                             255, 255, 255, 255, 7}));
+  // The built-in masks are drawn shapes, neither empty nor full.
+  for (const unsigned char* m : {CommunityIconMask(), SteamIconMask()}) {
+    int opaque = 0;
+    for (int i = 0; i < kIconMaskSize * kIconMaskSize; ++i) opaque += m[i] == 255;
+    EXPECT_GT(opaque, 500);
+    EXPECT_LT(opaque, 3500);
+  }
+}
+
+TEST_F(AppTest, ShutdownFreesEveryTextureOnce) {
+  auto app = StartApp("home");
+  const unsigned int community = app->community_icon.id;
+  const unsigned int steam = app->steam_icon.id;
+  app->Shutdown();
+  EXPECT_EQ(app->community_icon.id, 0u);
+  EXPECT_EQ(app->steam_icon.id, 0u);
+  EXPECT_TRUE(app->games.empty());
+  app.reset();  // the destructor repeats the shutdown harmlessly
+  std::vector<unsigned int> deleted = g_uploads.deleted;
+  std::sort(deleted.begin(), deleted.end());
+  std::vector<unsigned int> expected = {community, steam};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(deleted, expected);
+}
+
+TEST_F(AppTest, DroppedFileCountsOnlyOnTheInstallScreen) {
+  auto app = StartApp("home");
+  app->OnFileDropped("/tmp/game.cue");
+  EXPECT_EQ(app->games[0]->picked_path, "");
+  app->OpenInstallScreen(0);
+  EXPECT_EQ(app->view, View::Install);
+  app->OnFileDropped("/tmp/game.cue");
+  EXPECT_EQ(app->games[0]->picked_path, "/tmp/game.cue");
+}
+
+TEST_F(AppTest, OpenFunctionsIgnoreInvalidGames) {
+  auto app = StartApp("projects");
+  app->OpenGamePage(5);
+  app->OpenGameSettings(-1, nullptr);
+  app->OpenInstallScreen(1);
+  EXPECT_EQ(app->view, View::Projects);
+  app->OpenGamePage(0);
+  EXPECT_EQ(app->view, View::GamePage);
+  app->OpenHome(-1);
+  EXPECT_EQ(app->view, View::Home);
+  app->OpenLauncherSettings();
+  EXPECT_EQ(app->view, View::LauncherSettings);
+}
+
+void WaitUntilEnded(Task& task) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (task.state.load() == Task::kRunning && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST_F(AppTest, SavesTaskEnds) {
+  auto app = StartApp("home");
+  GameState& state = *app->games[0];
+
+  state.backups_time = 5.0;
+  ASSERT_TRUE(state.saves_task.Start("Backing up", [](Task&) { return std::string(); }));
+  WaitUntilEnded(state.saves_task);
+  app->PollSavesTask(0);
+  EXPECT_EQ(state.saves_message, "Done.");
+  EXPECT_FALSE(state.saves_error);
+  EXPECT_EQ(state.backups_time, -10.0);
+  EXPECT_EQ(dash::GetToast().text, "Done.");
+  EXPECT_FALSE(dash::GetToast().error);
+
+  ASSERT_TRUE(state.saves_task.Start("Restoring", [](Task&) { return std::string("The backup is damaged."); }));
+  WaitUntilEnded(state.saves_task);
+  app->PollSavesTask(0);
+  EXPECT_EQ(state.saves_message, "The backup is damaged.");
+  EXPECT_TRUE(state.saves_error);
+  EXPECT_EQ(dash::GetToast().text, "The backup is damaged.");
+  EXPECT_TRUE(dash::GetToast().error);
+
+  // A cancelled job changes nothing and shows nothing.
+  dash::GetToast() = dash::Toast{};
+  ASSERT_TRUE(state.saves_task.Start("Deleting", [](Task& t) {
+    while (!t.cancel.load()) std::this_thread::yield();
+    return std::string("stopped");
+  }));
+  state.saves_task.cancel = true;
+  WaitUntilEnded(state.saves_task);
+  app->PollSavesTask(0);
+  EXPECT_EQ(state.saves_message, "The backup is damaged.");
+  EXPECT_EQ(dash::GetToast().text, "");
+  // Nothing ended: nothing happens.
+  app->PollSavesTask(0);
+  EXPECT_EQ(state.saves_message, "The backup is damaged.");
+}
+
+TEST_F(AppTest, TestPlayWithoutAStartedGameEndsAtOnce) {
+  LauncherOptions options;
+  options.test_play = 0;
+  options.offline = true;
+  App app(options, FakeCreateTexture, nullptr);
+  app.Init();
+  EXPECT_FALSE(app.Frame());
+}
+
+}  // namespace
+}  // namespace qst::hub
