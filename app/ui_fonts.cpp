@@ -122,6 +122,8 @@ bool Bake(FontsState& st, float scale) {
   ImFontAtlas* atlas = st.atlas;
   atlas->ClearInputData();
   atlas->ClearTexData();
+  // Fifty-odd fonts make a tall atlas; rounding its height up to a power of two would waste up to half of it.
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   for (Face& face : st.faces) {
     for (int k = 0; k < st.size_count; ++k) {
       ImFontConfig cfg = ConfigFor(face, st.layout_sizes[k] * scale);
