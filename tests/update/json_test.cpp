@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -192,6 +193,33 @@ TEST(JsonTest, Numbers) {
   // A number is read from 32 bytes at most; the rest fails the next-byte check.
   EXPECT_FALSE(Fails("[" + std::string(32, '1') + "]"));
   EXPECT_TRUE(Fails("[" + std::string(33, '1') + "]"));
+}
+
+// Numbers are meant to be read as strtod reads them in the C locale, which the tests run in.
+TEST(JsonTest, NumbersAreReadAsStrtodReadsThem) {
+  const std::string alphabet = "0123456789+-.eExXpPaAbBcCdDfFiInNy()";
+  std::string random = test::RandomBytes(200000, 17);
+  std::size_t at = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::size_t length = 1 + static_cast<unsigned char>(random[at++]) % 12;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[static_cast<unsigned char>(random[at++]) % alphabet.size()];
+    char* end = nullptr;
+    double expected = std::strtod(text.c_str(), &end);
+    std::size_t converted = static_cast<std::size_t>(end - text.c_str());
+
+    JsonParser parser{text.data(), text.size(), 0};
+    JsonValue value;
+    bool parsed = ParseJsonValue(parser, value, 0);
+    ASSERT_EQ(parsed, converted > 0) << text;
+    if (!parsed) continue;
+    ASSERT_EQ(parser.pos, converted) << text;
+    if (std::isnan(expected)) {
+      ASSERT_TRUE(std::isnan(value.number)) << text;
+    } else {
+      ASSERT_EQ(std::memcmp(&value.number, &expected, sizeof expected), 0) << text << " " << value.number;
+    }
+  }
 }
 
 TEST(JsonTest, ParsingStopsRightAfterTheValue) {
