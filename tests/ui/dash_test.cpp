@@ -332,6 +332,39 @@ TEST_F(DashTest, ImageCoverCropsToTheAlignedPart) {
   }
 }
 
+TEST_F(DashTest, SettingsBackdropCropsAWidePictureToTheScreen) {
+  struct Case {
+    int tw, th;
+    float u0, u1;
+    int shapes;  // fill, picture, shade
+  };
+  // On a 16:9 screen a 4:1 picture keeps its middle 16:36; a narrower one is stretched whole; none: no picture.
+  const Case cases[] = {{400, 100, (1.0f - 16.0f / 9.0f / 4.0f) / 2.0f, 1.0f - (1.0f - 16.0f / 9.0f / 4.0f) / 2.0f, 3},
+                        {100, 100, 0.0f, 1.0f, 3},
+                        {0, 0, 0.0f, 0.0f, 2}};
+  for (const Case& c : cases) {
+    Frame([&] {
+      ImDrawList* dl = GetDashContext().draw_list;
+      const int before = dl->VtxBuffer.Size;
+      DrawSettingsBackdrop(Texture{c.tw ? 5u : 0u, c.tw, c.th});
+      const int vertices = dl->VtxBuffer.Size - before;
+      if (c.shapes == 2) {
+        EXPECT_EQ(vertices, 8);
+        return;
+      }
+      ASSERT_EQ(vertices, 12);
+      float u0 = 1, u1 = 0;
+      for (int i = before + 4; i < before + 8; ++i) {
+        u0 = std::min(u0, dl->VtxBuffer[i].uv.x);
+        u1 = std::max(u1, dl->VtxBuffer[i].uv.x);
+      }
+      EXPECT_NEAR(u0, c.u0, 1e-5);
+      EXPECT_NEAR(u1, c.u1, 1e-5);
+      EXPECT_EQ(dl->VtxBuffer[before + 4].col, IM_COL32(95, 95, 100, 255));
+    });
+  }
+}
+
 TEST_F(DashTest, ImagesWithoutTextureOrAlphaDrawNothingAndNearAspectCrops) {
   Frame([&] {
     ImDrawList* dl = GetDashContext().draw_list;
