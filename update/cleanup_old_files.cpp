@@ -1,0 +1,29 @@
+#include "update/cleanup_old_files.h"
+
+#include <optional>
+#include <string>
+
+#include "update/game_folder_ops.h"
+#include "update/install_leftovers.h"
+#include "update/manifest.h"
+
+namespace qst {
+
+void CleanupOldFiles(const UpdaterConfig& config) {
+  const std::string& folder = config.game_folder;
+  if (folder.empty()) return;
+  RecoverInterruptedInstall(folder, config.manifest_name);
+
+  for (const std::string* name : {&config.manifest_name, &config.retired_name}) {
+    if (!IsSafeRelativePath(*name)) continue;
+    std::optional<UpdateManifest> list = ReadManifestFile(JoinPath(folder, *name), nullptr);
+    if (list) RemoveOldLeftovers(folder, *list);
+  }
+
+  for (const std::string* name : {&config.manifest_name, &config.program_file}) {
+    // A missing program or manifest is put back from its old copy rather than lost with it.
+    if (!name->empty() && IsSafePathInFolder(folder, *name + ".old")) PutBackOrRemoveOldCopy(JoinPath(folder, *name));
+  }
+}
+
+}  // namespace qst

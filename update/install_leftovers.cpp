@@ -1,0 +1,91 @@
+#include "update/install_leftovers.h"
+
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "update/download.h"
+#include "update/game_folder_ops.h"
+
+namespace qst {
+namespace {
+
+void RemoveNewCopy(const std::string& target) {
+  std::error_code ignored;
+  if (IsRegularFileHere(target + ".new")) RemoveNonFolder(target + ".new", ignored);
+}
+
+// The waiting manifest copy may itself have been cut off while it was written; a last line without its line
+// end is that cut, and is left out rather than read as a shorter path.
+std::optional<UpdateManifest> ReadWaitingManifest(const std::string& path) {
+  std::string text = ReadWholeFile(path);
+  if (!text.empty() && text.back() != '\n') {
+    std::size_t end = text.find_last_of('\n');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+  }
+  return ParseManifest(text, nullptr);
+}
+
+}  // namespace
+
+void PutBackOrRemoveOldCopy(const std::string& target) {
+  const std::string old_copy = target + ".old";
+  if (!IsRegularFileHere(old_copy)) return;
+  std::error_code ignored;
+  if (!ExistsHere(target)) {
+    RenamePath(old_copy, target, ignored);
+  } else {
+    RemoveNonFolder(old_copy, ignored);
+  }
+}
+
+void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifest) {
+  for (const ManifestEntry& entry : manifest.entries) {
+    if (!IsSafePathInFolder(folder, entry.path)) continue;
+    const std::string target = JoinPath(folder, entry.path);
+    RemoveNewCopy(target);
+    PutBackOrRemoveOldCopy(target);
+  }
+}
+
+bool RecoverInterruptedInstall(const std::string& folder, const std::string& manifest_name) {
+  if (!IsSafeRelativePath(manifest_name)) return false;
+  const std::string manifest = JoinPath(folder, manifest_name);
+  // Stopped between the manifest's own two moves: its old copy is the installed one.
+  if (!ExistsHere(manifest) && IsRegularFileHere(manifest + ".old")) {
+    std::error_code ignored;
+    RenamePath(manifest + ".old", manifest, ignored);
+  }
+  if (!IsRegularFileHere(manifest + ".new")) return false;
+
+  std::optional<UpdateManifest> installed = ReadManifestFile(manifest, nullptr);
+  std::optional<UpdateManifest> interrupted = ReadWaitingManifest(manifest + ".new");
+  if (interrupted) {
+    for (const ManifestEntry& entry : interrupted->entries) {
+      if (!IsSafePathInFolder(folder, entry.path)) continue;
+      const std::string target = JoinPath(folder, entry.path);
+      RemoveNewCopy(target);
+      const std::string old_copy = target + ".old";
+      if (!IsRegularFileHere(old_copy)) continue;
+      std::error_code ignored;
+      if (!ExistsHere(target)) {
+        RenamePath(old_copy, target, ignored);
+        continue;
+      }
+      // The target holds the new version's copy, so this install moved it in: the old copy goes back. An old
+      // copy beside a file the install never reached is a leftover of an earlier one.
+      const ManifestEntry* before = installed ? FindManifestEntry(*installed, entry.path) : nullptr;
+      bool moved_in = FileMatchesEntry(target, entry) && !(before && FileMatchesEntry(target, *before));
+      if (moved_in) {
+        RenamePath(old_copy, target, ignored);
+      } else {
+        RemoveNonFolder(old_copy, ignored);
+      }
+    }
+  }
+  std::error_code ignored;
+  RemoveNonFolder(manifest + ".new", ignored);
+  return true;
+}
+
+}  // namespace qst
