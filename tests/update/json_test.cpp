@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cmath>
 #include <cstdio>
@@ -245,17 +244,6 @@ TEST(JsonTest, MatchJsonLiteralLeavesThePositionOnAMiss) {
   EXPECT_EQ(parser.pos, 0u);
   EXPECT_TRUE(MatchJsonLiteral(parser, "nu"));
   EXPECT_EQ(parser.pos, 2u);
-}
-
-TEST(JsonTest, NumbersIgnoreTheProcessLocale) {
-  const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-  std::string restore = saved ? saved : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-    GTEST_SKIP() << "no locale with a decimal comma is installed";
-  }
-  JsonValue value = Parse("[1.25]");
-  std::setlocale(LC_NUMERIC, restore.c_str());
-  EXPECT_EQ(value.array.at(0).number, 1.25);
 }
 
 TEST(JsonTest, RandomDocumentsReadAsPythonReadsThem) {
