@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 namespace qst::hub {
 
@@ -50,6 +51,15 @@ int LeadingInt(std::string_view text) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
+}
+
+std::string ReleaseServerFrom(const std::string& env_name, const CommandLine& line) {
+  std::string address;
+  if (!env_name.empty()) {
+    if (const char* value = std::getenv(env_name.c_str())) address = value;
+  }
+  if (line.has_release_server) address = line.release_server;
+  return address;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

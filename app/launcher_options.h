@@ -31,6 +31,10 @@ struct CommandLine {
 // the main thread before any other thread starts, only read afterwards.
 extern std::string ReleaseServerOverride;
 
+// The release service's address: the value of the environment variable `env_name` (when the name is not empty and
+// the variable is set), replaced by a `--release-server` switch of the command line.
+std::string ReleaseServerFrom(const std::string& env_name, const CommandLine& line);
+
 // Reads the arguments after the program name. Switches are compared whole and case-sensitively; a switch whose
 // values are missing is skipped as a whole; unknown words are ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

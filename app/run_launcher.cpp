@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/click_suppression.h"
 #include "app/fullscreen.h"
 #include "app/gl_functions.h"
 #include "app/hub_config.h"
@@ -38,7 +39,6 @@ constexpr int kMinWindowWidth = 1024;
 constexpr int kMinWindowHeight = 640;
 constexpr int kScreenshotWidth = 1440;
 constexpr int kScreenshotHeight = 860;
-constexpr double kClickIgnoreSeconds = 0.25;
 constexpr Uint32 kMinimisedSleepMs = 30;
 // The first replayed action counts in the frame after 12 drawn frames, each further one 6 frames later.
 constexpr int kReplayFirstFrame = 10;
@@ -64,53 +64,6 @@ int StartupFailure(const std::string& title, const std::string& text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
   return 1;
 }
-
-// Toolkit mouse-button index of an SDL button, or -1.
-int ToolkitButton(Uint8 sdl_button) {
-  switch (sdl_button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    case SDL_BUTTON_X2: return 4;
-    default: return -1;
-  }
-}
-
-// Mouse clicks are ignored for a moment after the window regains focus, so that the click that brought the
-// window back does not also press whatever lies under the pointer. The toolkit's back end polls the mouse state
-// itself, so a button pressed in that moment is also held up for the toolkit until SDL reports it released.
-struct ClickSuppression {
-  double ignore_until = 0.0;  // toolkit time
-  unsigned held = 0;          // toolkit buttons pressed while ignored, not yet released
-
-  // True when the event is to be dropped.
-  bool Filter(const SDL_Event& event, double now) {
-    if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) return false;
-    const int button = ToolkitButton(event.button.button);
-    if (event.type == SDL_MOUSEBUTTONUP && button >= 0) held &= ~(1u << button);
-    if (now >= ignore_until) return false;
-    if (event.type == SDL_MOUSEBUTTONDOWN && button >= 0) held |= 1u << button;
-    return true;
-  }
-
-  // After the back end's new frame: buttons still held from an ignored press read as up.
-  void HoldToolkitButtonsUp() {
-    if (held == 0) return;
-    const Uint32 state = SDL_GetMouseState(nullptr, nullptr);
-    constexpr Uint8 kSdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1,
-                                     SDL_BUTTON_X2};
-    ImGuiIO& io = ImGui::GetIO();
-    for (int i = 0; i < 5; ++i) {
-      if ((held & (1u << i)) == 0) continue;
-      if ((state & SDL_BUTTON(kSdlButtons[i])) == 0) {
-        held &= ~(1u << i);  // released where we saw no event (outside the window)
-        continue;
-      }
-      io.MouseDown[i] = false;
-    }
-  }
-};
 
 // The usable area of display 0, or the fallback when it cannot be read.
 SDL_Rect UsableBounds() {
@@ -146,16 +99,11 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
   GetHubConfig() = config;
   const HubConfig& hub = GetHubConfig();
 
-  // 2. Defaults, and the release service's address from the environment.
-  if (!hub.release_server_env.empty()) {
-    if (const char* value = std::getenv(hub.release_server_env.c_str())) ReleaseServerOverride = value;
-  }
-
-  // 3. The command line.
+  // 2 and 3. The command line, and the release service's address from the environment, then from the switch.
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
-  CommandLine line = ParseCommandLine(arguments);
-  if (line.has_release_server) ReleaseServerOverride = line.release_server;
+  const CommandLine line = ParseCommandLine(arguments);
+  ReleaseServerOverride = ReleaseServerFrom(hub.release_server_env, line);
   const bool screenshot_mode = !line.screenshot_path.empty();
 
   // 4. The windowing library.
@@ -254,9 +202,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
           break;
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == window_id) quit = true;
-          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            clicks.ignore_until = ImGui::GetTime() + kClickIgnoreSeconds;
-          }
+          if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) clicks.FocusGained(ImGui::GetTime());
           break;
         default:
           break;
@@ -284,7 +230,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     RefreshUiFonts();  // rebakes when the window's scale changed
-    clicks.HoldToolkitButtonsUp();
+    clicks.HoldButtonsUp(SDL_GetMouseState(nullptr, nullptr), ImGui::GetIO().MouseDown);
     dash::BeginInputFrame(ImGui::GetIO().DeltaTime);
     ImGui::NewFrame();
     const bool keep_running = app->Frame();

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/files.h"
+#include "app/file_helpers.h"
 
 namespace qst::hub {
 namespace {
@@ -42,7 +42,7 @@ bool WriteBmpScreenshot(const std::string& path, int width, int height, const st
   Put16(header + 28, 24);
   Put32(header + 34, static_cast<std::uint32_t>(image_size));
 
-  std::FILE* file = plat::OpenFile(path, "wb");
+  std::FILE* file = OpenUtf8File(path, "wb");
   if (file == nullptr) return false;
   bool ok = std::fwrite(header, 1, kHeaderSize, file) == kHeaderSize;
   std::vector<unsigned char> row(stride, 0);

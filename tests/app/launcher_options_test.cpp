@@ -173,3 +173,39 @@ TEST(LauncherOptionsTest, LeadingInt) {
 
 }  // namespace
 }  // namespace qst::hub
+
+namespace qst::hub {
+namespace {
+
+TEST(LauncherOptionsTest, ReleaseServerFromVariableThenSwitch) {
+  const std::string var = "QST_TEST_RELEASE_SERVER_VARIABLE";
+  unsetenv(var.c_str());
+  struct Case {
+    const char* name;
+    const char* env;  // null: unset
+    std::vector<std::string> arguments;
+    std::string variable_name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"neither", nullptr, {}, var, ""},
+      {"variable only", "http://127.0.0.1:8001", {}, var, "http://127.0.0.1:8001"},
+      {"switch wins", "http://127.0.0.1:8001", {"--release-server", "http://127.0.0.1:8002"}, var,
+       "http://127.0.0.1:8002"},
+      {"an empty switch value still replaces", "http://127.0.0.1:8001", {"--release-server", ""}, var, ""},
+      {"switch without value is ignored", "http://127.0.0.1:8001", {"--release-server"}, var,
+       "http://127.0.0.1:8001"},
+      {"no variable named", "http://127.0.0.1:8001", {}, "", ""},
+      {"variable set but empty", "", {}, var, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.env) setenv(var.c_str(), c.env, 1);
+    else unsetenv(var.c_str());
+    EXPECT_EQ(ReleaseServerFrom(c.variable_name, ParseCommandLine(c.arguments)), c.expected);
+  }
+  unsetenv(var.c_str());
+}
+
+}  // namespace
+}  // namespace qst::hub

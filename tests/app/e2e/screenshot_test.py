@@ -72,6 +72,7 @@ class LauncherRun(unittest.TestCase):
         with open(os.path.join(self.base, "install-test.txt"), "rb") as f:
             lines = f.read().decode().split("\n")
         self.assertEqual(len(lines), 4, lines)  # three lines, each ending in LF
+        self.assertTrue(lines[0], "the job's error sentence comes first")
         self.assertIn(lines[1], ("state 0", "state 1"))
         self.assertEqual(lines[2], "version ")
         self.assertEqual(lines[3], "")
