@@ -13,6 +13,7 @@
 #include "app/text_file_settings.h"
 #include "app/text_lines.h"
 #include "app/toml_settings.h"
+#include "install/game_jobs.h"
 #include "ui/dash.h"
 
 namespace qst::hub {
@@ -86,7 +87,8 @@ void App::Init() {
     // PENDING(art cache): switch its downloads off (cached pictures only) and start its worker.
   } else {
     // PENDING(art cache): start its worker.
-    // PENDING(game jobs): with `auto_update` on, StartDownload(automatic) for every installed game.
+    // With `auto_update` on, every installed game looks for a newer version of its port.
+    StartAutomaticUpdates();
     // PENDING(self-update): with `update_check` on, StartUpdateCheck of the launcher's own releases.
   }
 
@@ -105,12 +107,12 @@ void App::ApplyTestSwitches() {
     // PENDING(playing a game): StartGame(options.test_play).
   }
   if (ValidGame(options.test_download)) {
-    // PENDING(game jobs): StartDownload(game, jobs, automatic = false).
+    StartDownload(Games()[options.test_download], games[options.test_download]->jobs, /*automatic=*/false);
   }
   if (ValidGame(options.test_install)) {
     game = options.test_install;
     view = View::Install;
-    // PENDING(game jobs): StartInstallFromSource(game, options.test_install_path, jobs).
+    StartInstallFromSource(Games()[game], options.test_install_path, games[game]->jobs);
   }
 }
 
@@ -144,8 +146,12 @@ bool App::Frame() {
   if (options.test_play >= 0 && !game_process) return false;
 
   // 2. The ends of --test-install and --test-download, with their result files.
-  if (ValidGame(options.test_install)) return FinishTestRun(options.test_install, kInstallTestFile);
-  if (ValidGame(options.test_download)) return FinishTestRun(options.test_download, kDownloadTestFile);
+  if (ValidGame(options.test_install) && !IsJobRunning(games[options.test_install]->jobs)) {
+    return FinishTestRun(options.test_install, kInstallTestFile);
+  }
+  if (ValidGame(options.test_download) && !IsJobRunning(games[options.test_download]->jobs)) {
+    return FinishTestRun(options.test_download, kDownloadTestFile);
+  }
 
   // 3. Per-frame polling.
   // PENDING(art cache): ArtCache::UploadPending.
@@ -182,10 +188,10 @@ bool App::Frame() {
 
 // Writes the three lines a test run leaves behind and ends the run, once the game's job is no longer running.
 bool App::FinishTestRun(int index, const char* file_name) {
-  // PENDING(game jobs): keep running while the game's job Task runs; then PollJobs turns its end into the
-  // game's message, which is the first line.
-  const std::string message;
   const GameInfo& info = Games()[index];
+  GameJobs& jobs = games[index]->jobs;
+  PollJobs(info, jobs);  // the job's end becomes the game's message, the first line
+  const std::string& message = jobs.message;
   TextLines result;
   result.path = BaseDir() + "/" + file_name;
   result.lines = {message, "state " + std::to_string(InstallState(info)), "version " + InstalledVersion(info)};
@@ -194,7 +200,8 @@ bool App::FinishTestRun(int index, const char* file_name) {
 }
 
 void App::Shutdown() {
-  // PENDING(game jobs): set the cancel flag of every game's job Task first, so that they all stop together.
+  // Every game's job is asked to stop first, so that they all stop together.
+  for (auto& state : games) state->jobs.task.cancel.store(true);
   // Each GameState's tasks wait for their workers as they go.
   games.clear();
   // PENDING(projects, art cache): destroy both; each stops and joins its worker and frees its textures.
@@ -279,7 +286,7 @@ Texture App::MakeIconTexture(const unsigned char* mask, int n) {
 void App::OnFileDropped(const std::string& path) {
   if (view != View::Install || !ValidGame(game)) return;
   games[game]->picked_path = path;
-  // PENDING(game jobs): StartInstallFromSource(game, path, jobs).
+  StartInstallFromSource(Games()[game], path, games[game]->jobs);
 }
 
 void App::PollSavesTask(int index) {
@@ -305,8 +312,10 @@ void App::PollSavesTask(int index) {
 }
 
 void App::WatchGameProcess() {
-  // PENDING(playing a game): notice the end of the started game's process and restore the window, and collect
-  // every game's ended jobs.
+  // PENDING(playing a game): notice the end of the started game's process and restore the window.
+
+  // Every game's ended job becomes its message and a toast.
+  CollectGameJobs();
 }
 
 }  // namespace qst::hub

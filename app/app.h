@@ -99,6 +99,10 @@ class App {
   void ChooseFirstView();
   void FreeTextures();
   bool FinishTestRun(int index, const char* file_name);
+  // The game jobs of the App (app_jobs.cpp): the automatic update at start, and the collection of every
+  // game's ended job with its toast.
+  void StartAutomaticUpdates();
+  void CollectGameJobs();
 };
 
 }  // namespace qst::hub

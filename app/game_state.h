@@ -5,13 +5,14 @@
 
 #include "app/task.h"
 #include "app/toml_settings.h"
+#include "install/game_jobs.h"
 
 namespace qst::hub {
 
 struct GameState {
   int index = 0;
   std::unique_ptr<TomlSettings> settings;  // the game's own settings file
-  // PENDING(game jobs): `jobs`, the download, check and install jobs with their Task.
+  GameJobs jobs;  // the download and install jobs, with their Task
   std::string picked_path;  // chosen, found or dropped on the install screen
   // PENDING(achievements): `achievements`, not loaded at first.
   // PENDING(settings pages): `settings_page` and the install screen's `install_rows`.
