@@ -259,6 +259,8 @@ ImFont* PickUiFont(ImFont* font, float pixel_size, float* draw_size) {
   return best;
 }
 
+void ForgetUiFonts() { g_fonts = FontsState(); }
+
 float UiFontsScale() { return g_fonts.scale; }
 
 const float* UiFontLayoutSizes(int* count) {

@@ -32,6 +32,10 @@ bool RefreshUiFonts();
 // returned as it is.
 ImFont* PickUiFont(ImFont* font, float pixel_size, float* draw_size);
 
+// Forgets the loaded faces; call before destroying the toolkit context that holds them, when another context may
+// follow in the same process (tests).
+void ForgetUiFonts();
+
 // The scale the fonts are baked for (pixels per layout unit).
 float UiFontsScale();
 

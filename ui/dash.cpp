@@ -144,7 +144,8 @@ void BeginDash(const UiFonts& fonts) {
   const bool controller = GetNavInput().controller_active;
   if (controller != g_cursor_hidden) {
     g_cursor_hidden = controller;
-    SDL_ShowCursor(controller ? SDL_DISABLE : SDL_ENABLE);
+    // Without a video subsystem (a headless dash) there is no cursor to show or hide.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(controller ? SDL_DISABLE : SDL_ENABLE);
   }
   ImGuiIO& io = ImGui::GetIO();
   if (controller)
@@ -172,7 +173,7 @@ void DrawOverlays() {
 void ResetDashState() {
   g_ctx = DashContext();
   g_page_time = -10.0;
-  if (g_cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
+  if (g_cursor_hidden && SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_ENABLE);
   g_cursor_hidden = false;
   g_sound_frame = -1;
   g_sounds_played = 0;

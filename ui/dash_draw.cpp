@@ -17,8 +17,6 @@ ImTextureID TexId(const Texture& t) { return reinterpret_cast<ImTextureID>(stati
 ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
 ImU32 Black(int alpha) { return IM_COL32(0, 0, 0, alpha); }
 
-ImVec2 Add(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
-
 // The baked font nearest to the wanted pixel size, and the size to draw it at.
 ImFont* Resolve(ImFont* font, float size, float* pixel_size) {
   const DashContext& c = GetDashContext();

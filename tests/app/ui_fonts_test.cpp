@@ -23,7 +23,10 @@ class UiFontsTest : public ::testing::Test {
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
   }
-  void TearDown() override { ImGui::DestroyContext(context_); }
+  void TearDown() override {
+    ForgetUiFonts();
+    ImGui::DestroyContext(context_);
+  }
 
   static bool BuiltIn(ImFont* font) { return std::string(font->ConfigData->Name).rfind("built-in", 0) == 0; }
 
@@ -155,8 +158,12 @@ TEST_F(UiFontsTest, MissingAndDamagedFilesFallBack) {
     EXPECT_TRUE(ImGui::GetIO().Fonts->IsBuilt());
     EXPECT_EQ(BuiltIn(f.regular), c.want_regular == BuiltInFont);
     auto check = [&](ImFont* font, Source want, ImFont* own_other) {
-      if (want == Regular) EXPECT_EQ(font, f.regular);
-      if (want == Bold) EXPECT_EQ(font, f.bold);
+      if (want == Regular) {
+        EXPECT_EQ(font, f.regular);
+      }
+      if (want == Bold) {
+        EXPECT_EQ(font, f.bold);
+      }
       if (want == Own) {
         EXPECT_NE(font, own_other);
         EXPECT_FALSE(BuiltIn(font));

@@ -71,6 +71,7 @@ class DashFrameWindowTest : public ::testing::Test {
     ResetDashState();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
+    ForgetUiFonts();
     ImGui::DestroyContext();
     ShutdownInput();
     SDL_GL_DeleteContext(gl_);

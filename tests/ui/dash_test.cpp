@@ -165,7 +165,9 @@ TEST_F(DashTest, AchievementChimeVolumeIsClamped) {
     PlayedSounds().clear();
     Frame([&] { ShowAchievementToast(Texture{}, "x", 0, c.chime, c.volume); });
     ASSERT_EQ(static_cast<int>(PlayedSounds().size()), c.sounds);
-    if (c.sounds) EXPECT_FLOAT_EQ(PlayedSounds()[0].volume, c.heard);
+    if (c.sounds) {
+      EXPECT_FLOAT_EQ(PlayedSounds()[0].volume, c.heard);
+    }
   }
 }
 

@@ -56,6 +56,7 @@ class HeadlessDash : public ::testing::Test {
     hub::dash::SetDashSoundPlayer(nullptr);
     hub::dash::ResetDashState();
     hub::dash::ShutdownInput();
+    hub::ForgetUiFonts();
     ImGui::DestroyContext(context_);
   }
 
