@@ -1,0 +1,102 @@
+// The home screen's texts about a game: the badge on its card and the line under its title.
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "app/hub_config.h"
+#include "app/install_layout.h"
+#include "install/game_jobs.h"
+#include "ui/home_screen.h"
+#include "ui/home_screen_sources.h"
+
+namespace qst::hub {
+namespace {
+
+constexpr int kJobUpdateCheck = 2;
+constexpr int kSourcePackage = 1;  // an Xbox 360 package file
+constexpr const char* kSeparator = "  \xC2\xB7  ";
+
+int StateOf(const App& app, int game) {
+  return game >= 0 && game < static_cast<int>(app.install_states.size()) ? app.install_states[game] : kNotInstalled;
+}
+
+}  // namespace
+
+std::string PercentText(float fraction) {
+  if (fraction < 0.0f) return std::string();
+  char text[32];
+  std::snprintf(text, sizeof(text), "  %.0f%%", static_cast<double>(fraction) * 100.0);
+  return text;
+}
+
+std::string GameStatusText(const App& app, int game) {
+  const GameJobView job = ViewGameJob(app, game);
+  if (job.running) {
+    if (job.kind == kJobUpdateCheck) return "Checking";
+    if (job.kind == kJobInstall) return "Installing" + PercentText(job.progress);
+    return "Downloading" + PercentText(job.progress);
+  }
+  if (game == app.running_game) return "Playing";
+  switch (StateOf(app, game)) {
+    case kNotInstalled:
+      return "Not installed";
+    case kNeedsGameData:
+      if (game >= 0 && game < GameCount() && Games()[game].source_kind == kSourcePackage) return "Needs your copy";
+      return "Needs your disc";
+    default:
+      return std::string();
+  }
+}
+
+HomeStatusLine HomeGameStatus(App& app, int game) {
+  HomeStatusLine line;
+  if (game < 0 || game >= GameCount()) return line;
+  const GameInfo& info = Games()[game];
+  const GameJobView job = ViewGameJob(app, game);
+  // A running job shows its progress; a failed one its message until the next job starts.
+  if (job.running) {
+    line.running = true;
+    line.progress = job.progress;
+    line.text = job.status + PercentText(job.progress);
+    return line;
+  }
+  if (job.error && !job.message.empty()) {
+    line.error = true;
+    line.text = job.message;
+    return line;
+  }
+  switch (StateOf(app, game)) {
+    case kNotInstalled:
+      line.text = "Not on this PC yet";
+      break;
+    case kNeedsGameData:
+      line.text = std::string("Ready") + kSeparator + "Play asks for your " +
+                  (info.source_kind == kSourcePackage ? "copy of the game" : "disc image") + " the first time";
+      break;
+    default: {
+      line.text = game == app.running_game ? "Playing now" : "Ready to play";
+      const std::string version = InstalledVersion(info);
+      if (!version.empty()) line.text += kSeparator + std::string("Version ") + version;
+      const AchievementSummary achievements = GameAchievementSummary(app, game);
+      if (achievements.found)
+        line.text += kSeparator + std::to_string(achievements.unlocked) + " of " + std::to_string(achievements.total) +
+                     " achievements";
+      break;
+    }
+  }
+  return line;
+}
+
+std::string ProjectsBlurb() {
+  const std::vector<ProjectEntry>& catalogue = GetHubConfig().projects;
+  std::string text = std::to_string(catalogue.size()) + " more ports from Quarrystone.";
+  for (const ProjectEntry& row : catalogue) {
+    if (row.installable) {
+      text += " Gorlath Diroduredi installs right here.";
+      break;
+    }
+  }
+  return text;
+}
+
+}  // namespace qst::hub
