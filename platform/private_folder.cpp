@@ -13,7 +13,8 @@ namespace qst::plat {
 std::string SystemTempFolder() {
   std::error_code error;
   std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  if (error) return "";
+  // TMPDIR naming a folder that is not there: the system's own one.
+  if (error) return "/tmp";
   std::string text = folder.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;

@@ -4,7 +4,7 @@
 
 namespace qst::plat {
 
-// The system's temporary folder as UTF-8; "" when the system names none that exists.
+// The system's temporary folder as UTF-8, without a trailing separator.
 std::string SystemTempFolder();
 
 // Makes `path` a folder only this user may enter: creates it with that access when it is missing, and

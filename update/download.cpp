@@ -190,6 +190,8 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
 std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
                               const std::string& staging, std::string& root) {
   root.clear();
+  // An empty name would put "files" at the top of the file system.
+  if (staging.empty()) return kUnsafeStaging;
   const std::string files = staging + "/files";
   const std::string archive = staging + "/update.zip";
 

@@ -455,6 +455,12 @@ TEST_F(TempStagingTest, TheFolderIsNamedAfterTheRepository) {
     config.repo = c.repo;
     EXPECT_EQ(UpdateStagingDir(config), temp + "/" + c.name) << c.repo;
   }
+  // A temporary folder named with a trailing slash, or one that is not there.
+  ::setenv("TMPDIR", (temp + "/").c_str(), 1);
+  EXPECT_EQ(UpdateStagingDir(TempConfig()), temp + "/qst_update_tobble_port");
+  ::setenv("TMPDIR", (dir / "missing").c_str(), 1);
+  EXPECT_EQ(UpdateStagingDir(TempConfig()), "/tmp/qst_update_tobble_port");
+
   UpdaterConfig config = TempConfig();
   config.temp_dir = dir / "elsewhere";
   EXPECT_EQ(UpdateStagingDir(config), dir / "elsewhere");
@@ -659,6 +665,10 @@ TEST(DownloadAndUnpackTest, TheUnpackHookReplacesTheTool) {
 
   config.unpack = [](const std::string&, const std::string&) { return std::string("The hook said no."); };
   EXPECT_EQ(DownloadAndUnpack(task, config, release, config.temp_dir, root), "The hook said no.");
+
+  // A staging folder without a name is never taken for the top of the file system.
+  EXPECT_EQ(DownloadAndUnpack(task, config, release, "", root),
+            "The download folder is not safe to use, so nothing was changed.");
 }
 
 TEST(ReadWholeFileTest, ReadsRegularFilesOnly) {
