@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/regular_file.h"
 #include "platform/system_tar.h"
+#include "update/ascii_case.h"
 #include "update/manifest.h"
 #include "update/sha256.h"
 
@@ -29,13 +30,6 @@ constexpr const char* kTooLong = "The download was interrupted.";
 
 // More entries than this are not a release of ours.
 constexpr std::size_t kMaxArchiveEntries = 100000;
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // Writes `bytes` to `path` through path + ".part", so that a failed write never leaves a damaged archive under
 // the name a later try would look at.
@@ -242,7 +236,7 @@ std::string UnpackZip(const std::string& archive, const std::string& folder) {
 }
 
 std::string FindUpdateRoot(const std::string& files, const UpdaterConfig& config) {
-  const std::string wanted = AsciiLower(config.program_file.empty() ? config.manifest_name : config.program_file);
+  const std::string wanted = LowerAscii(config.program_file.empty() ? config.manifest_name : config.program_file);
   const fs::path base = PathFromUtf8(files);
 
   // The shallowest regular file of that name decides; the first found among equals.
@@ -251,7 +245,7 @@ std::string FindUpdateRoot(const std::string& files, const UpdaterConfig& config
   std::size_t best_depth = 0;
   fs::recursive_directory_iterator it(base, fs::directory_options::none, error);
   for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (AsciiLower(hub::PathToUtf8(it->path().filename())) != wanted) continue;
+    if (LowerAscii(hub::PathToUtf8(it->path().filename())) != wanted) continue;
     std::error_code status_error;
     if (!fs::is_regular_file(it->symlink_status(status_error)) || status_error) continue;
     std::size_t depth = 0;

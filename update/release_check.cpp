@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/task.h"
+#include "update/ascii_case.h"
 #include "update/download.h"
 #include "update/json.h"
 
@@ -16,7 +17,6 @@ constexpr const char* kUnreachable = "Could not check for updates. Check your in
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A number as strtoll reads one in base 10: white space, a sign, then the leading digits; no digits reads 0
 // and a value out of range stops at the nearest 64-bit limit.
@@ -241,7 +241,7 @@ ParsedVersion ParseVersion(std::string_view text) {
     }
     // A change between digits and letters starts a new identifier: "rc10" is rc, 10.
     if (!current.empty() && IsDigit(current.back()) != IsDigit(c)) finish();
-    current += Lower(c);
+    current += LowerAsciiChar(c);
   }
   finish();
   if (parsed.prerelease.empty()) parsed.prerelease.push_back("0");
