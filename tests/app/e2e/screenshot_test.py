@@ -80,6 +80,16 @@ class LauncherRun(unittest.TestCase):
         # The run ended before the screenshot frame.
         self.assertFalse(os.path.exists(os.path.join(self.base, "s.bmp")))
 
+    def test_windowed_run_of_a_game_that_cannot_start_ends_on_the_first_frame(self):
+        # The normal start (sound device, full screen or the centred window), one frame and the whole shutdown.
+        for fullscreen in ("on", "off"):
+            with self.subTest(fullscreen=fullscreen):
+                with open(os.path.join(self.base, "tobble_skidorama.txt"), "w") as f:
+                    f.write("fullscreen = %s\n" % fullscreen)
+                result = self.run_launcher("--test-play", "0")
+                self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+                self.assertTrue(os.path.isdir(os.path.join(self.base, "games")))
+
     def test_no_display_fails_with_a_sentence(self):
         result = self.run_launcher("--offline", DISPLAY=None, WAYLAND_DISPLAY=None, SDL_VIDEODRIVER=None)
         self.assertEqual(result.returncode, 1, result.stderr.decode(errors="replace"))
