@@ -20,6 +20,7 @@
 #include "support/zip_builder.h"
 #include "ui/dash.h"
 #include "ui/dash_toast.h"
+#include "ui/home_screen_sources.h"
 
 namespace qst::hub {
 namespace {
@@ -86,6 +87,9 @@ class GameJobsAppTest : public ::testing::Test {
     WaitUntilEnded(jobs().task);
     app_->WatchGameProcess();
   }
+
+  // The game page's status text of the running job; empty once it ended.
+  std::string GameJobStatusWhileRunning() { return ViewGameJob(*app_, 0).status; }
 
   std::unique_ptr<App> app_;
 
@@ -203,6 +207,48 @@ TEST_F(GameJobsAppTest, DroppedFileStartsTheInstallOnlyOnTheInstallScreen) {
   WaitUntilEnded(jobs().task);
   ASSERT_TRUE(PollJobs(game(), jobs()));
   EXPECT_TRUE(jobs().error);
+}
+
+TEST_F(GameJobsAppTest, CancelFromTheGamePageKeepsThePreviousVersion) {
+  InstallPort("1.0.0");
+  const std::string before = test::ReadFile(GameDir(game()) + "/usa/" + game().exe);
+  test::TempDir release;
+  const std::string zip = release / "update.zip";
+  test::WriteFile(zip, test::RandomBytes(200000, 7));
+  // The archive's first bytes arrive, then nothing more until the job gives up.
+  Route stalled;
+  stalled.path = "/assets/update.zip";
+  stalled.file = zip;
+  stalled.stall_at = 1000;
+  stalled.stall_seconds = 60;
+  ReleaseServer server({stalled});
+  ASSERT_TRUE(server.Started()) << server.StartError();
+  FakeRelease newer{"packages-v1.1.0", false, false, "", {{"TobbleSkidorama-1.1.0-windows-x64.zip",
+                                                           server.Url("/assets/update.zip"), "200000"}}};
+  server.SetRoutes({Route::Body(kReleasesPath, test::ReleaseListJson({newer})), stalled});
+  ReleaseServerOverride = server.BaseUrl();
+  StartApp();
+
+  StartDownload(game(), jobs(), /*automatic=*/false);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto asked_for_archive = [&] {
+    for (const auto& request : server.Requests()) {
+      if (request.path == "/assets/update.zip") return true;
+    }
+    return false;
+  };
+  while (!asked_for_archive()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the archive was never asked for";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(GameJobStatusWhileRunning(), "Downloading version 1.1.0");
+  CancelGameJob(*app_, 0);  // X on the game page
+  CollectOnceEnded();
+  EXPECT_EQ(jobs().message, "Cancelled.");
+  EXPECT_FALSE(jobs().error);
+  EXPECT_EQ(dash::GetToast().text, "Cancelled.");
+  EXPECT_EQ(InstalledVersion(game()), "1.0.0");
+  EXPECT_EQ(test::ReadFile(GameDir(game()) + "/usa/" + game().exe), before);
 }
 
 }  // namespace
