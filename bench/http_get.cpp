@@ -126,6 +126,9 @@ int main(int argc, char** argv) {
               median_theirs / median_ours);
   std::printf("bodies complete and correct: %s\n", same ? "yes" : "NO");
   long peak = PeakKiB();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("page faults in all: %ld\n", usage.ru_minflt);
   std::printf("peak memory: %ld KiB, %ld KiB above the start: %.2f times the body\n", peak, peak - base_kib,
               static_cast<double>(peak - base_kib) * 1024 / static_cast<double>(kAssetBytes));
   fs::remove_all(folder);

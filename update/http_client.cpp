@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kUserAgent = "QST-Launcher/1.1";
 constexpr long kMaxRedirects = 10;
 // Large receive pieces: fewer callbacks per megabyte for release archives (curl's default is 16 KiB).
-constexpr long kReceiveBufferBytes = 512 * 1024;
+constexpr long kReceiveBufferBytes = 256 * 1024;
 // Host names and request paths longer than this (in UTF-16 units) are not addresses we accept.
 constexpr std::size_t kMaxHostUnits = 255;
 constexpr std::size_t kMaxPathUnits = 4095;

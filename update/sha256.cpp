@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "app/hex.h"
-#include "app/install_layout.h"
 #include "platform/regular_file.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -255,7 +254,10 @@ std::string Sha256OfFile(const std::string& path) {
   return sha.Finish();
 }
 
-std::string Sha256OfFile(const std::filesystem::path& path) { return Sha256OfFile(hub::PathToUtf8(path)); }
+std::string Sha256OfFile(const std::filesystem::path& path) {
+  std::u8string utf8 = path.generic_u8string();
+  return Sha256OfFile(std::string(utf8.begin(), utf8.end()));
+}
 
 bool Sha256UsesCpuInstructions() { return !g_force_portable.load() && HasShaInstructions(); }
 
