@@ -1,0 +1,214 @@
+#include "ui/install_screen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/task.h"
+#include "install/game_jobs.h"
+#include "ui/dash.h"
+#include "ui/file_picker.h"
+#include "ui/home_screen_sources.h"
+#include "ui/nav.h"
+#include "ui/rows.h"
+
+namespace qst::hub {
+namespace {
+
+// Layout, in layout units from the dash's top-left corner.
+constexpr float kHeadingX = 72.0f;
+constexpr float kHeadingY = 90.0f;
+constexpr float kHeadingSize = 28.0f;
+constexpr float kListLeft = 48.0f;
+constexpr float kListTop = 146.0f;
+constexpr float kListRight = 720.0f;
+constexpr float kListBottomGap = 70.0f;  // above the bottom edge
+constexpr float kPanelX = 752.0f;
+constexpr float kPanelY = 96.0f;
+constexpr float kPanelMinWidth = 320.0f;
+constexpr float kPanelWidthLess = 800.0f;  // the panel takes the screen's width less this
+constexpr float kHeroAlpha = 0.55f;
+constexpr float kHeroAlignment = 0.72f;
+constexpr int kDimAlpha = 89;
+
+constexpr int kSourcePackage = 1;
+constexpr int kSourcePsxDisc = 2;
+
+constexpr const char* kCancelled = "Cancelled.";
+constexpr const char* kShowWindowHelp = "Brings the file window to the front, in case it opened behind.";
+
+// The rows of the game's choosers that a found copy or a chosen file would start.
+void StartInstall(App& app, int game, const std::string& path) {
+  app.games[game]->picked_path = path;
+  StartInstallFromSource(Games()[game], path, app.games[game]->jobs);
+}
+
+// While the job runs: its progress, and a way to stop it.
+void DrawRunningRows(Task& task, dash::Rows& rows) {
+  rows.Progress(task.Status(), task.Progress());
+  rows.Paragraph("You can leave this screen: the install carries on and the game is ready when it finishes.", true);
+  if (rows.Link("Cancel", "Stops the install. Nothing is left half done.", "")) task.cancel.store(true);
+}
+
+// The job's failure stays in the list until the next job starts; a cancelled one shows nothing.
+void DrawJobError(const GameJobs& jobs, dash::Rows& rows) {
+  if (jobs.error && !jobs.message.empty()) rows.Paragraph(jobs.message, false);
+}
+
+void DrawShowWindowRows(const char* paragraph, dash::Rows& rows) {
+  rows.Paragraph(paragraph, true);
+  if (rows.Link("Show the file window", kShowWindowHelp, "")) ShowPickerWindow();
+}
+
+// The rows of a disc-image game (an Xbox 360 disc or a PlayStation disc).
+void DrawDiscRows(App& app, int game, dash::Rows& rows) {
+  const GameInfo& info = Games()[game];
+  const std::string title = info.title;
+  const bool psx = info.source_kind == kSourcePsxDisc;
+
+  // 1. What the port needs, and why.
+  if (psx) {
+    rows.Paragraph("This recompilation plays the original PlayStation game, so it needs a disc image (.cue and "
+                   ".bin) that you made from your own " +
+                       title + " disc (" + DiscRegionsText(info) +
+                       "). It is copied into the game's folder. Nothing from the game comes with the launcher.",
+                   true);
+  } else {
+    rows.Paragraph("This recompilation plays the original Xbox 360 game, so it needs a disc image (.iso) that you "
+                   "made from your own " +
+                       title + " disc. The game's files are copied from it. Nothing from the game comes with the "
+                               "launcher.",
+                   true);
+  }
+
+  // 2.
+  DrawJobError(app.games[game]->jobs, rows);
+
+  // 3-4. PENDING(PC searches): DiscImageSearch::StartOnce, one "Install" link per copy it found (file name, the
+  // disc's region for a known serial, "Found on this PC: " and the path and DiscSizeText), and the texts while it
+  // is scanning. Until the search exists, nothing is ever found.
+  rows.Paragraph("No disc image of this game was found on this PC. Choose it yourself below.", true);
+
+  // 5. The file window, or the way back to it while it is open.
+  if (IsPickerOpen()) {
+    DrawShowWindowRows("Choose your disc image in the file window that opened.", rows);
+  } else if (rows.Link("Choose disc image",
+                       psx ? "Pick the .cue file (with its .bin beside it), or drop it on this window."
+                           : "Pick the .iso file, or drop it on this window.",
+                       "")) {
+    StartFilePicker(app.window, game, "Choose your " + title + " disc image", false);
+  }
+
+  // 6. PENDING(PC searches): "Search again" (DiscImageSearch::Restart) while the search is not scanning.
+}
+
+}  // namespace
+
+dash::RowsState& InstallRowsOf(App& app, int game) {
+  // PENDING(GameState::install_rows): kept here, one per game, until the App's per-game state holds them.
+  static std::vector<dash::RowsState> rows;
+  if (rows.size() < app.games.size()) rows.resize(app.games.size());
+  return rows[static_cast<std::size_t>(game)];
+}
+
+void DrawPackageSource(App& app, int game, dash::Rows& rows) {
+  const std::string title = Games()[game].title;
+
+  // 1-2.
+  rows.Paragraph("This recompilation plays the original Xbox 360 game, so it needs your own copy of " + title +
+                     ": its Xbox Live Arcade package, copied from your console. The game's files are copied from "
+                     "it. Nothing from the game comes with the launcher.",
+                 true);
+  DrawJobError(app.games[game]->jobs, rows);
+
+  // 3-4. PENDING(PC searches): XboxSourceSearch::StartOnce, one "Install" link per folder or package it found
+  // (PackageSizeText for a package), and the texts while it is scanning. Until then nothing is ever found.
+  rows.Paragraph("Your copy of this game was not found on this PC. Choose it yourself below.", true);
+
+  // 5.
+  if (IsPickerOpen()) {
+    DrawShowWindowRows("Choose your copy of the game in the file window that opened.", rows);
+  } else {
+    if (rows.Link("Choose package file", "The file in the 000D0000 folder. You can also drop it on this window.",
+                  "")) {
+      StartFilePicker(app.window, game, "Choose your " + title + " package (in its 000D0000 folder)", false);
+    }
+    if (rows.Link("Choose game folder", "A folder holding the package, or the game extracted (with default.xex).",
+                  "")) {
+      StartFilePicker(app.window, game, "Choose the folder with your " + title, true);
+    }
+  }
+
+  // 6. PENDING(PC searches): "Search again" (XboxSourceSearch::Restart) while the search is not scanning.
+}
+
+void DrawInstallScreen(App& app, int game) {
+  if (game < 0 || game >= static_cast<int>(app.games.size()) || game >= GameCount()) return;
+
+  // 1. A closed file window hands over its choice, whichever install screen it was opened from.
+  PickerResult picked;
+  if (TakePickerResult(&picked)) {
+    if (!picked.error.empty()) app.Toast(picked.error, true);
+    if (!picked.path.empty() && picked.game >= 0 && picked.game < static_cast<int>(app.games.size()) &&
+        picked.game < GameCount()) {
+      StartInstall(app, picked.game, picked.path);
+    }
+  }
+
+  // 2. The end of this game's install: a failure is shown and the screen stays; a success opens the game page.
+  GameJobs& jobs = app.games[game]->jobs;
+  if (jobs.kind == kJobInstall && PollJobs(Games()[game], jobs)) {
+    app.RefreshInstallStates();
+    if (jobs.error) {
+      app.Toast(jobs.message, true);
+    } else if (jobs.message != kCancelled) {
+      app.Toast(jobs.message, false);
+      app.OpenGamePage(game);
+      return;
+    }
+  }
+
+  // 3. Back to the game page; an install carries on.
+  if (dash::NavPressed(dash::NavB)) {
+    app.OpenGamePage(game);
+    return;
+  }
+
+  const dash::DashContext& c = dash::GetDashContext();
+  const float s = c.scale;
+  const GameInfo& info = Games()[game];
+
+  // 4. Background.
+  c.draw_list->AddRectFilled(c.min, c.max, IM_COL32(8, 8, 10, 255));
+  dash::DrawBackgroundArt(GameArtOf(app, game).hero, kHeroAlpha, kHeroAlignment);
+  dash::DrawPageShade();
+  c.draw_list->AddRectFilled(c.min, c.max, IM_COL32(0, 0, 0, kDimAlpha));
+
+  // 5-6.
+  dash::DrawHeader({info.title, "Install"}, false);
+  dash::DrawText(c.font_semibold, kHeadingSize, ImVec2(c.min.x + kHeadingX * s, c.min.y + kHeadingY * s),
+                 IM_COL32(255, 255, 255, 255), "Your copy of the game");
+
+  // 7. The list: the running install, or what can be installed.
+  {
+    dash::Rows rows(InstallRowsOf(app, game), ImVec2(c.min.x + kListLeft * s, c.min.y + kListTop * s),
+                    ImVec2(c.min.x + kListRight * s, c.max.y - kListBottomGap * s), true, nullptr);
+    if (jobs.task.state.load() == Task::kRunning) {
+      DrawRunningRows(jobs.task, rows);
+    } else if (info.source_kind == kSourcePackage) {
+      DrawPackageSource(app, game, rows);
+    } else {
+      DrawDiscRows(app, game, rows);
+    }
+  }
+
+  // 8. The panel about the supported copy.
+  const float width = std::max(kPanelMinWidth, c.size.x / s - kPanelWidthLess);
+  DrawSourceInfo(info, ImVec2(c.min.x + kPanelX * s, c.min.y + kPanelY * s), width);
+
+  // 9.
+  dash::DrawHintBar({{dash::NavA, "Select"}, {dash::NavB, "Back"}});
+}
+
+}  // namespace qst::hub
