@@ -11,7 +11,9 @@
 
 #include "app/hub_config.h"
 #include "app/icon_masks.h"
+#include "support/temp_dir.h"
 #include "ui/dash.h"
+#include "ui/home_screen.h"
 
 namespace qst::hub {
 namespace {
@@ -42,6 +44,7 @@ class AppTest : public ::testing::Test {
     g_uploads = Uploads{};
     ImGui::CreateContext();
     dash::ResetDashState();
+    ResetHomeState();
     previous_hook_ = TextureDeleteHook;
     TextureDeleteHook = FakeDeleteTexture;
   }
@@ -151,13 +154,19 @@ TEST_F(AppTest, ShutdownFreesEveryTextureOnce) {
 }
 
 TEST_F(AppTest, DroppedFileCountsOnlyOnTheInstallScreen) {
+  test::TempDir dir;
+  const std::string dropped = dir / "missing.cue";
   auto app = StartApp("home");
-  app->OnFileDropped("/tmp/game.cue");
+  app->OnFileDropped(dropped);
   EXPECT_EQ(app->games[0]->picked_path, "");
+  EXPECT_EQ(app->games[0]->jobs.task.state.load(), Task::kIdle);
   app->OpenInstallScreen(0);
   EXPECT_EQ(app->view, View::Install);
-  app->OnFileDropped("/tmp/game.cue");
-  EXPECT_EQ(app->games[0]->picked_path, "/tmp/game.cue");
+  app->OnFileDropped(dropped);
+  EXPECT_EQ(app->games[0]->picked_path, dropped);
+  // The install starts at once; a copy that is not there ends it with a sentence.
+  EXPECT_NE(app->games[0]->jobs.task.state.load(), Task::kIdle);
+  app->Shutdown();
 }
 
 TEST_F(AppTest, OpenFunctionsIgnoreInvalidGames) {
@@ -217,6 +226,33 @@ TEST_F(AppTest, SavesTaskEnds) {
   // Nothing ended: nothing happens.
   app->PollSavesTask(0);
   EXPECT_EQ(state.saves_message, "The backup is damaged.");
+}
+
+// One toolkit frame around App::Frame, without a renderer.
+bool RunFrame(App& app) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(1280.0f, 720.0f);
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui::NewFrame();
+  const bool keep = app.Frame();
+  ImGui::Render();
+  return keep;
+}
+
+TEST_F(AppTest, AViewChangeStartsThePageTransitionOnce) {
+  auto app = StartApp("home");
+  EXPECT_TRUE(RunFrame(*app));
+  EXPECT_EQ(dash::PageTime(), -10.0);  // nothing slides at start
+  app->OpenProjects();
+  EXPECT_TRUE(RunFrame(*app));
+  EXPECT_EQ(app->previous_view, View::Projects);
+  const double started = dash::PageTime();
+  EXPECT_GE(started, 0.0);
+  EXPECT_TRUE(RunFrame(*app));
+  EXPECT_EQ(dash::PageTime(), started);
+  app->quit = true;
+  EXPECT_FALSE(RunFrame(*app));
+  app->Shutdown();
 }
 
 TEST_F(AppTest, TestPlayWithoutAStartedGameEndsAtOnce) {
