@@ -237,7 +237,9 @@ TEST(PickReleaseTest, ChoosesTheNewestSuitableRelease) {
     ASSERT_TRUE(release.has_value()) << c.name;
     EXPECT_EQ(release->version, c.expected_version) << c.name;
     EXPECT_EQ(release->channel, "") << c.name;
-    if (!c.expected_page.empty()) EXPECT_EQ(release->page_url, c.expected_page) << c.name;
+    if (!c.expected_page.empty()) {
+      EXPECT_EQ(release->page_url, c.expected_page) << c.name;
+    }
   }
 }
 
