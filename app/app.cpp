@@ -15,6 +15,8 @@
 #include "app/toml_settings.h"
 #include "install/game_jobs.h"
 #include "ui/dash.h"
+#include "ui/file_picker.h"
+#include "ui/install_screen.h"
 
 namespace qst::hub {
 namespace {
@@ -172,7 +174,9 @@ bool App::Frame() {
     case View::Home:              // PENDING(home screen): DrawHome.
     case View::GamePage:          // PENDING(game page): DrawGamePage(game).
     case View::GameSettings:      // PENDING(settings pages): DrawGameSettings(game).
-    case View::Install:           // PENDING(install screen): DrawInstallScreen(game).
+    case View::Install:
+      DrawInstallScreen(*this, game);
+      break;
     case View::LauncherSettings:  // PENDING(settings pages): DrawCollection.
     case View::Projects:          // PENDING(projects page): DrawProjectsPage.
       break;
@@ -200,6 +204,8 @@ bool App::FinishTestRun(int index, const char* file_name) {
 }
 
 void App::Shutdown() {
+  // An open file window is ended and its thread joined: nothing of it outlives the App.
+  StopFilePicker();
   // Every game's job is asked to stop first, so that they all stop together.
   for (auto& state : games) state->jobs.task.cancel.store(true);
   // Each GameState's tasks wait for their workers as they go.
