@@ -100,6 +100,7 @@ class Rows {
   float focused_bottom = -1.0f;
   std::string focused_label;
   std::string focused_help;
+  std::string value_text;  // what the last choice or slider row showed as its value
 
  private:
   float Right() const { return max.x; }

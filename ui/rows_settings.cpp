@@ -126,6 +126,7 @@ bool Rows::ChoiceValue(const std::string& label, const std::string& help, int& i
   const bool f = Row(kRowHeight, label, help);
   const bool known = index >= 0 && index < n;
   const char* text = known ? labels[index].c_str() : kCustom;
+  value_text = text;
 
   // 3. Layout, needed by the click as well.
   const float r = Right() - kRightInset * scale;
@@ -236,6 +237,7 @@ bool Rows::Slider(const std::string& label, const std::string& help, float& valu
     std::snprintf(text, sizeof(text), format, static_cast<int>(value));
   else
     std::snprintf(text, sizeof(text), format, static_cast<double>(value));
+  value_text = text;
   const ImVec2 ts = MeasureText(c.font, 16.0f, text);
   DrawTextRight(c.font, 16.0f, ImVec2(r, cy - ts.y / 2.0f), White(229), text);
 
