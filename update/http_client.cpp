@@ -10,7 +10,6 @@
 #include <new>
 
 #include "app/task.h"
-#include "platform/large_buffer.h"
 
 namespace qst {
 namespace {
@@ -173,10 +172,7 @@ std::size_t KeepBody(Transfer& t, const char* data, std::size_t bytes) {
     }
     // The announced length is bounded by max_body, so one allocation of it holds the whole answer without
     // the copies and the doubled peak of a growing buffer.
-    if (t.content_length > 0) {
-      t.body->reserve(static_cast<std::size_t>(t.content_length));
-      plat::AdviseLargeBuffer(t.body->data(), t.body->capacity());
-    }
+    if (t.content_length > 0) t.body->reserve(static_cast<std::size_t>(t.content_length));
   }
   if (bytes > t.max_body - t.body->size()) {
     t.too_large = true;
