@@ -1,12 +1,16 @@
 #include "update/install_files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "app/file_helpers.h"
+#include "platform/files.h"
+#include "platform/regular_file.h"
+#include "platform/write_back.h"
 #include "update/ascii_case.h"
 #include "update/game_folder_ops.h"
 #include "update/protected_paths.h"
@@ -16,6 +20,8 @@ namespace qst {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kCopyBlockBytes = 1u << 20;
 
 std::function<void(InstallStep, std::size_t)>& StepHook() {
   static std::function<void(InstallStep, std::size_t)> hook;
@@ -92,13 +98,14 @@ std::vector<std::string> MissingParents(const std::string& folder, const std::st
   return missing;
 }
 
-// The new copy gets the mode of the file it replaces; the program also needs to be runnable whatever the
-// archive said.
-void SetMode(const std::string& copy, const std::string& target, bool program) {
+// The new copy gets the mode of the file it replaces, or the update's own when it replaces none; the program
+// also needs to be runnable whatever the archive said.
+void SetMode(const std::string& copy, const std::string& source, const std::string& target, bool program) {
   std::error_code error;
-  fs::file_status old_status = fs::symlink_status(PathFromUtf8(target), error);
-  if (!error && fs::is_regular_file(old_status)) {
-    fs::permissions(PathFromUtf8(copy), old_status.permissions(), fs::perm_options::replace, error);
+  fs::file_status model = fs::symlink_status(PathFromUtf8(target), error);
+  if (error || !fs::is_regular_file(model)) model = fs::symlink_status(PathFromUtf8(source), error);
+  if (!error && fs::is_regular_file(model)) {
+    fs::permissions(PathFromUtf8(copy), model.permissions(), fs::perm_options::replace, error);
   }
   if (!program) return;
   fs::perms mode = fs::status(PathFromUtf8(copy), error).permissions();
@@ -109,12 +116,45 @@ void SetMode(const std::string& copy, const std::string& target, bool program) {
   fs::permissions(PathFromUtf8(copy), exec, fs::perm_options::add, error);
 }
 
-// Copies `from` to `to`, which is unlinked first, so the write always lands in a new file of our own and
-// never through a link left at that name.
-bool CopyNew(const std::string& from, const std::string& to, std::error_code& error) {
+// The system's reason for the call that just failed; never "no error".
+std::error_code LastError() {
+  const int code = errno;
+  return code != 0 ? std::error_code(code, std::generic_category()) : std::make_error_code(std::errc::io_error);
+}
+
+// Copies `from` to `to`, which is unlinked first and then created afresh, so that the write always lands in a
+// new file of our own and never through a link left at that name. `error` carries the system's own reason.
+bool CopyNew(const std::string& from, const std::string& to, std::vector<char>& buffer, std::error_code& error) {
   error.clear();
   if (ExistsHere(to) && !RemoveNonFolder(to, error)) return false;
-  fs::copy_file(PathFromUtf8(from), PathFromUtf8(to), fs::copy_options::none, error);
+  std::FILE* in = plat::OpenRegularFileForReading(from);
+  if (in == nullptr) {
+    error = LastError();
+    return false;
+  }
+  std::FILE* out = plat::OpenFile(to, "wbx");
+  if (out == nullptr) {
+    error = LastError();
+    std::fclose(in);
+    return false;
+  }
+  std::int64_t written = 0;
+  for (;;) {
+    std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (got == 0) {
+      if (std::ferror(in)) error = LastError();
+      break;
+    }
+    if (std::fwrite(buffer.data(), 1, got, out) != got) {
+      error = LastError();
+      break;
+    }
+    // Each block starts on its way to the disk now, so a large file does not pile up unwritten memory.
+    plat::StartWriteBack(out, written, static_cast<std::int64_t>(got));
+    written += static_cast<std::int64_t>(got);
+  }
+  std::fclose(in);
+  if (std::fclose(out) != 0 && !error) error = LastError();
   return !error;
 }
 
@@ -160,36 +200,46 @@ InstallResult InstallFiles(const std::string& source, const std::string& folder,
   const std::vector<std::string> paths = Unique(plan);
   const std::string program = LowerAscii(program_file);
   InstallRun run{folder, log, {}, {}, {}};
+  std::vector<char> buffer(kCopyBlockBytes);
 
-  // Pass 1: every new copy is written beside its target; the folder's own files are not touched yet.
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const std::string& path = paths[i];
+  // Pass 1: every new copy is written beside its target; the folder's own files are not touched yet. Every
+  // path is checked before anything is written.
+  for (const std::string& path : paths) {
     // A parent that is a link could carry the write out of the folder.
     const std::string parent = ParentOf(path);
     if (!IsSafeRelativePath(path) || (!parent.empty() && !IsSafePathInFolder(folder, parent))) {
-      Discard(run);
       return {kInstallMissingFile, path};
     }
-    const std::string from = JoinPath(source, path);
-    if (!IsSafePathInFolder(source, path) || !IsRegularFileHere(from)) {
+    if (!IsSafePathInFolder(source, path) || !IsRegularFileHere(JoinPath(source, path))) {
       Log(log, "install: not in the update: " + path);
-      Discard(run);
       return {kInstallMissingFile, path};
     }
+  }
+  // The last file's copy is written first. In an update that is the file list, so from the first copy on, a
+  // start after a crash finds the list waiting beside the installed one and knows every other waiting copy.
+  for (std::size_t n = 0; n < paths.size(); ++n) {
+    const std::size_t i = n == 0 ? paths.size() - 1 : n - 1;
+    const std::string& path = paths[i];
+    const std::string parent = ParentOf(path);
+    const std::string from = JoinPath(source, path);
     const std::string target = JoinPath(folder, path);
     for (std::string& dir : MissingParents(folder, path)) run.created_dirs.push_back(std::move(dir));
     std::error_code error;
-    if (!parent.empty()) fs::create_directories(PathFromUtf8(JoinPath(folder, parent)), error);
-    if (!error) {
-      run.new_copies.push_back(target + ".new");
-      CopyNew(from, target + ".new", error);
+    bool written = true;
+    if (!parent.empty()) {
+      fs::create_directories(PathFromUtf8(JoinPath(folder, parent)), error);
+      written = !error;
     }
-    if (error) {
+    if (written) {
+      run.new_copies.push_back(target + ".new");
+      written = CopyNew(from, target + ".new", buffer, error);
+    }
+    if (!written) {
       Log(log, "install: could not write " + path + ".new: " + error.message());
       Discard(run);
       return {kInstallWriteFailed, path};
     }
-    SetMode(target + ".new", target, !program.empty() && LowerAscii(path) == program);
+    SetMode(target + ".new", from, target, !program.empty() && LowerAscii(path) == program);
     Reached(InstallStep::kNewCopyWritten, i);
   }
 
@@ -213,7 +263,7 @@ InstallResult InstallFiles(const std::string& source, const std::string& folder,
     }
     // The new copy reaches the disk before its name does.
     if (!MoveReplace(target + ".new", target)) {
-      error = std::error_code(errno, std::generic_category());
+      error = LastError();
       Log(log, "install: could not put " + path + " in place (" + error.message() + "): undoing the update");
       std::error_code ignored;
       if (had_old) RenamePath(old_copy, target, ignored);

@@ -35,9 +35,11 @@ std::vector<std::string> PlanInstall(const std::string& folder, const UpdateMani
                                      const std::vector<std::string>& protected_paths, std::uint64_t hash_size_limit);
 
 // Installs every planned path from `source` into `folder`: first every new copy is written beside its
-// target, then each target is moved aside and its new copy moved in, and last the moved-aside copies are
-// deleted. Any failure before the last step leaves the folder as it was. An installed file keeps the mode
-// of the file it replaces, and `program_file` (a planned path, letter case ignored) is made executable.
+// target (the last path's copy first: in an update that is the file list, which then names every waiting
+// copy to a start after a crash), then each target in plan order is moved aside and its new copy moved in,
+// and last the moved-aside copies are deleted. Any failure before the last step leaves the folder as it was.
+// An installed file keeps the mode of the file it replaces, and `program_file` (a planned path, letter case
+// ignored) is made executable.
 InstallResult InstallFiles(const std::string& source, const std::string& folder, const std::vector<std::string>& plan,
                            const InstallLog& log, const std::string& program_file = "");
 

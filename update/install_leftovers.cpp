@@ -4,7 +4,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "update/download.h"
 #include "update/game_folder_ops.h"
 
 namespace qst {
@@ -13,17 +12,6 @@ namespace {
 void RemoveNewCopy(const std::string& target) {
   std::error_code ignored;
   if (IsRegularFileHere(target + ".new")) RemoveNonFolder(target + ".new", ignored);
-}
-
-// The waiting manifest copy may itself have been cut off while it was written; a last line without its line
-// end is that cut, and is left out rather than read as a shorter path.
-std::optional<UpdateManifest> ReadWaitingManifest(const std::string& path) {
-  std::string text = ReadWholeFile(path);
-  if (!text.empty() && text.back() != '\n') {
-    std::size_t end = text.find_last_of('\n');
-    text.resize(end == std::string::npos ? 0 : end + 1);
-  }
-  return ParseManifest(text, nullptr);
 }
 
 }  // namespace
@@ -59,7 +47,9 @@ bool RecoverInterruptedInstall(const std::string& folder, const std::string& man
   if (!IsRegularFileHere(manifest + ".new")) return false;
 
   std::optional<UpdateManifest> installed = ReadManifestFile(manifest, nullptr);
-  std::optional<UpdateManifest> interrupted = ReadWaitingManifest(manifest + ".new");
+  // The list's copy is the first an install writes, so it names every other copy that may be waiting. When
+  // it was itself cut off, nothing else had been written yet.
+  std::optional<UpdateManifest> interrupted = ReadManifestFile(manifest + ".new", nullptr);
   if (interrupted) {
     for (const ManifestEntry& entry : interrupted->entries) {
       if (!IsSafePathInFolder(folder, entry.path)) continue;

@@ -14,9 +14,10 @@ void PutBackOrRemoveOldCopy(const std::string& target);
 void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifest);
 
 // Puts the folder back to the installed version when an install stopped part-way (the process was killed,
-// the machine went down). The manifest is moved in last, so while its new copy <manifest>.new still waits
-// beside it the install did not finish: every file it had already moved in gets its old copy back and its
-// waiting new copies go. True when such an install was found.
+// the machine went down). The list's new copy is the first an install writes and the last it moves in, so
+// while <manifest>.new waits beside the installed list the install did not finish, and it names every copy
+// the install may have written: each waiting copy goes, and every file the install had already moved in gets
+// its old copy back. Files the install added where none stood before stay. True when such an install was found.
 bool RecoverInterruptedInstall(const std::string& folder, const std::string& manifest_name);
 
 }  // namespace qst
