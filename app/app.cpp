@@ -36,7 +36,8 @@ App::~App() {
   // The same steps again: harmless after Shutdown, and enough when Shutdown never ran.
   Shutdown();
   // PENDING(Steam): drop the shared Steam state.
-  // PENDING(self-update): cancel the launcher's own update task and wait for a job in flight.
+  // The launcher's own update task waits for a job in flight when it is destroyed; a download stops early.
+  updates.task.cancel.store(true);
   // PENDING(PC searches): cancel and join both searches.
 }
 
@@ -58,8 +59,8 @@ void App::Init() {
   // 4. Interface sounds on or off.
   SetUiSoundsEnabled(settings->GetBool("ui_sounds", true));
 
-  // 5. PENDING(self-update): fill `self_update` for the launcher's own releases.
-  // 6. PENDING(self-update): CleanupOldFiles(self_update) removes an earlier update's leftovers.
+  // 5, 6. The launcher's own updater configuration, and the clean-up of an earlier self-update's leftovers.
+  InitSelfUpdate();
   // 7. PENDING(art cache): `art` = a new ArtCache of every game's art id.
   // 8. PENDING(picture decoder): decode the record's picture into `picture`.
 
@@ -91,7 +92,8 @@ void App::Init() {
     // PENDING(art cache): start its worker.
     // With `auto_update` on, every installed game looks for a newer version of its port.
     StartAutomaticUpdates();
-    // PENDING(self-update): with `update_check` on, StartUpdateCheck of the launcher's own releases.
+    // With `update_check` on, the launcher looks for a newer version of itself.
+    StartSelfUpdateCheck();
   }
 
   // 15. The test and start switches.
@@ -158,7 +160,7 @@ bool App::Frame() {
   // 3. Per-frame polling.
   // PENDING(art cache): ArtCache::UploadPending.
   // PENDING(Steam): PollSteamResult.
-  // PENDING(self-update): PollSelfUpdate.
+  PollSelfUpdate();
   // PENDING(projects): Projects::Poll.
   for (int i = 0; i < static_cast<int>(games.size()); ++i) PollSavesTask(i);
 

@@ -12,6 +12,7 @@
 #include "app/ui_fonts.h"
 #include "app/textures.h"
 #include "platform/process.h"
+#include "update/updater_config.h"
 
 struct SDL_Window;
 
@@ -65,6 +66,8 @@ class App {
   // A file dropped on the window: used only while the install screen is shown.
   void OnFileDropped(const std::string& path);
   void PollSavesTask(int index);
+  // Collects the launcher's own check and update, starts the automatic update and restarts into it.
+  void PollSelfUpdate();
   // Watches the started game's process; called every frame and while the window is minimised.
   void WatchGameProcess();
 
@@ -84,7 +87,8 @@ class App {
   Texture picture;  // the record's built-in picture, zero until decoded
   // PENDING(PC searches): `disc_search` and `xbox_search`.
   UiFonts fonts;  // loaded at 18 pixels
-  // PENDING(self-update): `self_update` and `updates`.
+  UpdaterConfig self_update;  // the launcher's own releases, filled by Init
+  UpdatesState updates;       // the launcher's own check and update, on one task
   // PENDING(settings pages): `settings_page`.
   Texture community_icon;
   Texture steam_icon;
@@ -99,6 +103,10 @@ class App {
   void ChooseFirstView();
   void FreeTextures();
   bool FinishTestRun(int index, const char* file_name);
+  // The launcher's own update (app_self_update.cpp): its configuration and the clean-up of an earlier
+  // update's leftovers, and the check at start.
+  void InitSelfUpdate();
+  void StartSelfUpdateCheck();
   // The game jobs of the App (app_jobs.cpp): the automatic update at start, and the collection of every
   // game's ended job with its toast.
   void StartAutomaticUpdates();
