@@ -63,8 +63,9 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitHttp();
-    // Stalls are given up after half a second, so that these tests never wait long.
-    SetHttpTimeoutsForTesting({std::chrono::milliseconds(5000), std::chrono::milliseconds(500)});
+    // Shorter than the real time-outs, so that a fault never holds a test for long, yet long enough for a
+    // busy machine. The stall test shortens the stall time further.
+    SetHttpTimeoutsForTesting({std::chrono::milliseconds(10000), std::chrono::milliseconds(10000)});
   }
   void TearDown() override { SetHttpTimeoutsForTesting({}); }
 
@@ -241,6 +242,7 @@ TEST_F(HttpClientTest, StalledTransfersAreGivenUp) {
   before_headers.stall_headers = true;
   before_headers.stall_seconds = 20;
   auto server = Serve({mid_body, after_headers, before_headers});
+  SetHttpTimeoutsForTesting({std::chrono::milliseconds(10000), std::chrono::milliseconds(1000)});
 
   std::string body;
   EXPECT_EQ(HttpGet(server->Url("/mid-body"), body), kInterrupted);
@@ -256,7 +258,7 @@ TEST_F(HttpClientTest, CancelStopsADownloadMidBody) {
   slow.stall_seconds = 30;
   auto server = Serve({slow, Route::Body("/quick", "quick")});
   // A stall would end the call as interrupted long before this; cancel must come first.
-  SetHttpTimeoutsForTesting({std::chrono::milliseconds(5000), std::chrono::milliseconds(20000)});
+  SetHttpTimeoutsForTesting({std::chrono::milliseconds(10000), std::chrono::milliseconds(20000)});
 
   Task task;
   std::atomic<bool> finished{false};
