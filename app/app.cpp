@@ -16,6 +16,8 @@
 #include "install/game_jobs.h"
 #include "ui/dash.h"
 #include "ui/file_picker.h"
+#include "ui/game_page.h"
+#include "ui/home_screen.h"
 #include "ui/install_screen.h"
 
 namespace qst::hub {
@@ -105,7 +107,7 @@ void App::Init() {
 
 void App::ApplyTestSwitches() {
   if (ValidGame(options.hover)) {
-    // PENDING(home screen): FocusHomeGame(options.hover).
+    FocusHomeGame(options.hover);
   }
   if (ValidGame(options.test_play)) {
     // PENDING(playing a game): StartGame(options.test_play).
@@ -173,12 +175,16 @@ bool App::Frame() {
   // 5. The dash frame around the current view.
   dash::BeginDash(fonts);
   switch (view) {
-    case View::Home:              // PENDING(home screen): DrawHome.
-    case View::GamePage:          // PENDING(game page): DrawGamePage(game).
-    case View::GameSettings:      // PENDING(settings pages): DrawGameSettings(game).
+    case View::Home:
+      DrawHome(*this);
+      break;
+    case View::GamePage:
+      DrawGamePage(*this, game);
+      break;
     case View::Install:
       DrawInstallScreen(*this, game);
       break;
+    case View::GameSettings:      // PENDING(settings pages): DrawGameSettings(game).
     case View::LauncherSettings:  // PENDING(settings pages): DrawCollection.
     case View::Projects:          // PENDING(projects page): DrawProjectsPage.
       break;
@@ -227,9 +233,9 @@ void App::FreeTextures() {
 void App::OpenHome(int row) {
   RefreshInstallStates();
   if (row >= 0) {
-    // PENDING(home screen): FocusHomeGame(row).
+    FocusHomeGame(row);
   } else if (row == -2) {
-    // PENDING(home screen): FocusHomeProjectsCard.
+    FocusHomeProjectsCard();
   }
   view = View::Home;
 }
@@ -238,7 +244,7 @@ void App::OpenGamePage(int index) {
   if (!ValidGame(index)) return;
   game = index;
   RefreshInstallStates();
-  // PENDING(game page): ResetGamePageFocus.
+  ResetGamePageFocus();
   view = View::GamePage;
 }
 

@@ -6,6 +6,7 @@
 #include "app/task.h"
 #include "app/toml_settings.h"
 #include "install/game_jobs.h"
+#include "ui/rows.h"
 
 namespace qst::hub {
 
@@ -15,7 +16,8 @@ struct GameState {
   GameJobs jobs;  // the download and install jobs, with their Task
   std::string picked_path;  // chosen, found or dropped on the install screen
   // PENDING(achievements): `achievements`, not loaded at first.
-  // PENDING(settings pages): `settings_page` and the install screen's `install_rows`.
+  // PENDING(settings pages): `settings_page`.
+  dash::RowsState install_rows;  // the install screen's list
   Task saves_task;  // backup, restore and delete of the game's saves
   std::string saves_message;  // last end text of saves_task
   bool saves_error = false;   // that text is an error
