@@ -111,6 +111,17 @@ class Screens(unittest.TestCase):
         # The breadcrumb "Home" > the game's title, top left.
         self.assertGreaterEqual(brightest(rows, px(48), px(20), px(300), px(42)), 200)
 
+    def test_b_on_the_game_page_goes_home_to_the_games_card(self):
+        rows = self.shot("--view", "hub:0", "--press", "b")
+        self.assertLess(white_share(rows, px(56), px(176), px(72), px(208)), 0.1)  # no main button
+        self.assertGreaterEqual(self.ring_left_of(rows, 48, 240), 180)
+
+    def test_exit_ends_the_launcher_before_the_screenshot(self):
+        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "home", "--press",
+                                 "right,right,right,right,right,a")
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.assertFalse(os.path.exists(self.folder.join("shot.bmp")))
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])
