@@ -270,6 +270,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
   CloseUiSound();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
+  ForgetUiFonts();  // the faces go with the toolkit's context
   ImGui::DestroyContext();
   dash::ShutdownInput();  // closes the controllers before SDL goes
   SDL_GL_DeleteContext(context);

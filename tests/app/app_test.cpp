@@ -11,6 +11,7 @@
 
 #include "app/hub_config.h"
 #include "app/icon_masks.h"
+#include "app/ui_fonts.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
 #include "ui/home_screen.h"
@@ -50,6 +51,7 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override {
     TextureDeleteHook = previous_hook_;
+    ForgetUiFonts();
     ImGui::DestroyContext();
   }
 
