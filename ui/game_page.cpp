@@ -47,17 +47,12 @@ constexpr int kSourcePackage = 1;
 constexpr int kSourcePsxDisc = 2;
 
 constexpr ImU32 kErrorColour = IM_COL32(255, 130, 120, 255);
-constexpr const char* kSeparator = "  \xC2\xB7  ";
 constexpr const char* kSavesSection = "Saves and install";
 constexpr const char* kAchievementsSection = "Achievements";
 
 GamePageFocus g_focus;
 
 ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-
-int StateOf(const App& app, int game) {
-  return game >= 0 && game < static_cast<int>(app.install_states.size()) ? app.install_states[game] : kNotInstalled;
-}
 
 // The logo fitted into its box, or the title; returns the block's height in layout units.
 float DrawTitleBlock(App& app, int game) {
@@ -119,18 +114,18 @@ GamePageStatusLine GamePageStatus(App& app, int game) {
     return line;
   }
   const std::string version = InstalledVersion(info);
-  switch (StateOf(app, game)) {
+  switch (InstallStateOf(app, game)) {
     case kNotInstalled:
       line.text = "Not on this PC yet. Download gets the newest version.";
       break;
     case kNeedsGameData:
-      line.text = (version.empty() ? std::string("Ready") : "Version " + version) + kSeparator +
+      line.text = (version.empty() ? std::string("Ready") : "Version " + version) + kStatusSeparator +
                   "Play asks for your " + (info.source_kind == kSourcePackage ? "copy of the game" : "disc image") +
                   " the first time";
       break;
     default:
       line.text = "Installed";
-      if (!version.empty()) line.text += kSeparator + std::string("Version ") + version;
+      if (!version.empty()) line.text += kStatusSeparator + std::string("Version ") + version;
       break;
   }
   return line;

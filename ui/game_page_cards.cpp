@@ -9,7 +9,9 @@
 #include "install/disc_txt.h"
 #include "ui/dash.h"
 #include "ui/game_page.h"
+#include "ui/home_screen.h"
 #include "ui/home_screen_sources.h"
+#include "ui/rows.h"
 
 namespace qst::hub {
 namespace {
@@ -29,11 +31,9 @@ constexpr float kIconPitch = 52.0f;
 constexpr float kIconRadius = 6.0f;
 
 constexpr float kSavesStatusTop = 104.0f;
-constexpr const char* kSeparator = "  \xC2\xB7  ";
 
 ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
 ImU32 Black(int alpha) { return IM_COL32(0, 0, 0, alpha); }
-ImTextureID TexId(const Texture& t) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.id)); }
 
 // A line of text under a card's title.
 void DrawCardText(ImVec2 min, ImVec2 max, const char* text) {
@@ -53,12 +53,10 @@ void DrawCardTitle(ImVec2 min, const char* caption, const char* value) {
 }
 
 void DrawAchievementsPanel(App& app, int game, ImVec2 min, ImVec2 max) {
-  const DashContext& c = GetDashContext();
-  ImDrawList* dl = c.draw_list;
-  const float s = c.scale;
+  const float s = GetDashContext().scale;
   // 1.
   dash::DrawPanel(min, max, kPanelAlpha);
-  const bool installed = game < static_cast<int>(app.install_states.size()) && app.install_states[game] == kReadyToPlay;
+  const bool installed = InstallStateOf(app, game) == kReadyToPlay;
   const AchievementSummary summary = installed ? GameAchievementSummary(app, game) : AchievementSummary{};
 
   // 3-4. Nothing to show yet.
@@ -83,8 +81,7 @@ void DrawAchievementsPanel(App& app, int game, ImVec2 min, ImVec2 max) {
     const AchievementIcon& a = *order[k];
     if (a.icon.id == 0) continue;
     const ImVec2 i0(x, min.y + kIconTop * s), i1(x + kIconSide * s, min.y + (kIconTop + kIconSide) * s);
-    dl->AddImageRounded(TexId(a.icon), i0, i1, ImVec2(0, 0), ImVec2(1, 1),
-                        a.unlocked ? White(255) : IM_COL32(80, 80, 80, 90), kIconRadius * s);
+    dash::DrawTintedImage(a.icon, i0, i1, a.unlocked ? White(255) : IM_COL32(80, 80, 80, 90), kIconRadius * s);
   }
   const float fraction =
       summary.total > 0 ? static_cast<float>(summary.unlocked) / static_cast<float>(summary.total) : 0.0f;
@@ -101,7 +98,7 @@ void DrawDiscCard(int game, ImVec2 min, ImVec2 max) {
     return;
   }
   DrawCardTitle(min, "Your disc", installed.disc->region);
-  const std::string text = std::string(installed.disc->serial) + kSeparator + "memory cards are shared by every region";
+  const std::string text = std::string(installed.disc->serial) + kStatusSeparator + "memory cards are shared by every region";
   DrawCardText(min, max, text.c_str());
 }
 

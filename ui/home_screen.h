@@ -56,6 +56,9 @@ std::string GameStatusText(const App& app, int game);
 // "  40%" for 0.4; empty for a negative fraction.
 std::string PercentText(float fraction);
 
+// Between the parts of a status line: two spaces, a middle dot, two spaces.
+inline constexpr const char* kStatusSeparator = "  \xC2\xB7  ";
+
 // The line under the focused game's title.
 struct HomeStatusLine {
   std::string text;

@@ -13,6 +13,10 @@ bool ValidGame(const App& app, int game) { return game >= 0 && game < static_cas
 
 }  // namespace
 
+int InstallStateOf(const App& app, int game) {
+  return game >= 0 && game < static_cast<int>(app.install_states.size()) ? app.install_states[game] : kNotInstalled;
+}
+
 GameJobView ViewGameJob(const App& app, int game) {
   GameJobView view;
   if (!ValidGame(app, game)) return view;
@@ -66,8 +70,7 @@ std::string PrimaryButtonLabel(const App& app, int game) {
   // PENDING(playing a game): App::PrimaryLabel(game) says the same.
   if (ViewGameJob(app, game).running) return "Please wait";
   if (game == app.running_game) return "Playing";
-  if (!ValidGame(app, game) || game >= static_cast<int>(app.install_states.size())) return "Download";
-  return app.install_states[game] == kNotInstalled ? "Download" : "Play";
+  return InstallStateOf(app, game) == kNotInstalled ? "Download" : "Play";
 }
 
 void RunPrimaryAction(App& app, int game) {

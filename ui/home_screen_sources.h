@@ -11,6 +11,9 @@ namespace qst::hub {
 
 class App;
 
+// The game's install state (0, 1 or 2); 0 for an index that is no game.
+int InstallStateOf(const App& app, int game);
+
 // A game's job slot as the screens show it.
 struct GameJobView {
   bool running = false;   // the slot's task runs

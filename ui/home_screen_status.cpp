@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kJobUpdateCheck = 2;
 constexpr int kSourcePackage = 1;  // an Xbox 360 package file
-constexpr const char* kSeparator = "  \xC2\xB7  ";
-
-int StateOf(const App& app, int game) {
-  return game >= 0 && game < static_cast<int>(app.install_states.size()) ? app.install_states[game] : kNotInstalled;
-}
 
 }  // namespace
 
@@ -37,7 +32,7 @@ std::string GameStatusText(const App& app, int game) {
     return "Downloading" + PercentText(job.progress);
   }
   if (game == app.running_game) return "Playing";
-  switch (StateOf(app, game)) {
+  switch (InstallStateOf(app, game)) {
     case kNotInstalled:
       return "Not installed";
     case kNeedsGameData:
@@ -65,21 +60,21 @@ HomeStatusLine HomeGameStatus(App& app, int game) {
     line.text = job.message;
     return line;
   }
-  switch (StateOf(app, game)) {
+  switch (InstallStateOf(app, game)) {
     case kNotInstalled:
       line.text = "Not on this PC yet";
       break;
     case kNeedsGameData:
-      line.text = std::string("Ready") + kSeparator + "Play asks for your " +
+      line.text = std::string("Ready") + kStatusSeparator + "Play asks for your " +
                   (info.source_kind == kSourcePackage ? "copy of the game" : "disc image") + " the first time";
       break;
     default: {
       line.text = game == app.running_game ? "Playing now" : "Ready to play";
       const std::string version = InstalledVersion(info);
-      if (!version.empty()) line.text += kSeparator + std::string("Version ") + version;
+      if (!version.empty()) line.text += kStatusSeparator + std::string("Version ") + version;
       const AchievementSummary achievements = GameAchievementSummary(app, game);
       if (achievements.found)
-        line.text += kSeparator + std::to_string(achievements.unlocked) + " of " + std::to_string(achievements.total) +
+        line.text += kStatusSeparator + std::to_string(achievements.unlocked) + " of " + std::to_string(achievements.total) +
                      " achievements";
       break;
     }

@@ -41,9 +41,13 @@ constexpr float kIconSide = 52.0f;
 constexpr const char* kKeyBindingHelp = "Press A, or click, then press the key to use.";
 
 ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-ImTextureID TexId(const Texture& t) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.id)); }
-
 }  // namespace
+
+void DrawTintedImage(const Texture& texture, ImVec2 min, ImVec2 max, ImU32 tint, float corner_radius_px) {
+  if (texture.id == 0) return;
+  const ImTextureID id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture.id));
+  GetDashContext().draw_list->AddImageRounded(id, min, max, ImVec2(0, 0), ImVec2(1, 1), tint, corner_radius_px);
+}
 
 Rows::Rows(RowsState& state_in, ImVec2 min_in, ImVec2 max_in, bool active_in, SettingsStore* store_in)
     : state(state_in), min(min_in), max(max_in), active(active_in), store(store_in) {
@@ -271,7 +275,7 @@ float Rows::AchievementRow(const Texture& icon, const AchievementRowData& a) {
   const ImVec2 i1(i0.x + kIconSide * scale, i0.y + kIconSide * scale);
   if (icon.id != 0) {
     const ImU32 tint = a.unlocked ? White(255) : IM_COL32(80, 80, 80, 110);
-    dl->AddImageRounded(TexId(icon), i0, i1, ImVec2(0, 0), ImVec2(1, 1), tint, 6.0f * scale);
+    DrawTintedImage(icon, i0, i1, tint, 6.0f * scale);
   } else {
     dl->AddRectFilled(i0, i1, White(25), 6.0f * scale);
   }

@@ -110,6 +110,9 @@ class Rows {
               float min_value, float max_value, float step, bool integer, const char* format);
 };
 
+// A picture with rounded corners (radius in pixels) in a tint: how achievement icons are drawn, greyed while locked.
+void DrawTintedImage(const Texture& texture, ImVec2 min, ImVec2 max, ImU32 tint, float corner_radius_px);
+
 // The slider input of both slider rows: Right and Left step, a click on the track (or within 10 units beside it)
 // jumps. A slider whose range is empty or whose step is not positive does nothing. True when the value changed.
 bool ApplySliderInput(float& value, float min_value, float max_value, float step, bool focused, bool left,

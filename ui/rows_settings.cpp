@@ -161,9 +161,10 @@ bool Rows::ChoiceValue(const std::string& label, const std::string& help, int& i
   const float a = kArrowHalf * scale;
   const int left_alpha = AlphaOf(from < 1 ? 0.2f : 0.75f);
   const int right_alpha = AlphaOf(from < n - 1 ? 0.75f : 0.2f);
-  dl->AddTriangleFilled(ImVec2(u - 5.0f * scale, cy), ImVec2(u + 3.5f * scale, cy - a), ImVec2(u + 3.5f * scale, cy + a),
+  const float left_base = u + 3.5f * scale, right_base = r - 9.5f * scale;
+  dl->AddTriangleFilled(ImVec2(u - 5.0f * scale, cy), ImVec2(left_base, cy - a), ImVec2(left_base, cy + a),
                         White(left_alpha));
-  dl->AddTriangleFilled(ImVec2(r - 1.0f * scale, cy), ImVec2(r - 9.5f * scale, cy + a), ImVec2(r - 9.5f * scale, cy - a),
+  dl->AddTriangleFilled(ImVec2(r - 1.0f * scale, cy), ImVec2(right_base, cy + a), ImVec2(right_base, cy - a),
                         White(right_alpha));
   const float th = MeasureText(c.font, kChoiceTextSize, text).y;
   DrawText(c.font, kChoiceTextSize, ImVec2(r - 24.0f * scale - t, cy - th / 2.0f), White(229), text);

@@ -203,8 +203,9 @@ TEST_F(GamePageTest, TheMainButtonsLabel) {
     const char* label;
   };
   const Case cases[] = {
-      {kNotInstalled, -1, false, "Download"}, {kNeedsGameData, -1, false, "Play"}, {kReadyToPlay, -1, false, "Play"},
-      {kReadyToPlay, 0, false, "Playing"},    {kReadyToPlay, 100, false, "Play"},  {kReadyToPlay, 0, true, "Please wait"},
+      {kNotInstalled, -1, false, "Download"}, {kNeedsGameData, -1, false, "Play"},
+      {kReadyToPlay, -1, false, "Play"},      {kReadyToPlay, 0, false, "Playing"},
+      {kReadyToPlay, 100, false, "Play"},     {kReadyToPlay, 0, true, "Please wait"},
       {kNotInstalled, -1, true, "Please wait"},
   };
   for (const Case& c : cases) {
