@@ -1,0 +1,172 @@
+"""The install screen in the real launcher, through its own switches: each face in a screenshot (kept in the build
+folder, to be looked at), the file window as a child process (a stand-in zenity found through PATH), and a fixture
+disc chosen in it, installed and landing on the game page."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
+from launcher_run import BaseFolder  # noqa: E402
+
+WIDTH, HEIGHT = 1440, 860
+SCALE = min(HEIGHT / 720, WIDTH / 1280)  # pixels per layout unit
+GAME_ID = "tobble_skidorama"
+SERIAL = "QRSU-00417"  # the record's USA disc
+BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
+
+
+def px(units):
+    return int(round(units * SCALE))
+
+
+def read_pixels(path):
+    """(width, height, rows): rows top first, each a bytes object of B, G, R triples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        raise ValueError("not a BMP")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    width, height = struct.unpack_from("<ii", data, 18)
+    stride = (width * 3 + 3) // 4 * 4
+    rows = [data[offset + (height - 1 - y) * stride:offset + (height - 1 - y) * stride + width * 3]
+            for y in range(height)]
+    return width, height, rows
+
+
+def brightness(rows, x, y):
+    row = rows[y]
+    return min(row[3 * x], row[3 * x + 1], row[3 * x + 2])
+
+
+def brightest(rows, x0, y0, x1, y1):
+    return max(brightness(rows, x, y) for y in range(y0, y1) for x in range(x0, x1))
+
+
+def region(rows, x0, y0, x1, y1):
+    return b"".join(row[3 * x0:3 * x1] for row in rows[y0:y1])
+
+
+def make_disc(folder, serial, size=0):
+    """A PlayStation disc image of 2048-byte sectors with its cue sheet; `size` pads it without writing the bytes."""
+    root = os.path.join(folder, "root")
+    os.makedirs(root)
+    boot = serial[:4] + "_" + serial[5:8] + "." + serial[8:]
+    with open(os.path.join(root, "SYSTEM.CNF"), "wb") as f:
+        f.write(("BOOT = cdrom:\\%s;1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n" % boot).encode())
+    with open(os.path.join(root, boot), "wb") as f:
+        f.write(os.urandom(3000))
+    image = os.path.join(folder, "Tobble Skidorama (USA).iso")
+    subprocess.run(["genisoimage", "-quiet", "-V", "TESTDISC", "-sysid", "PLAYSTATION", "-o", image, root],
+                   check=True, timeout=60)
+    shutil.rmtree(root)
+    if size:
+        os.truncate(image, size)
+    cue = os.path.join(folder, "Tobble Skidorama (USA).cue")
+    with open(cue, "wb") as f:
+        f.write(b'FILE "Tobble Skidorama (USA).iso" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n')
+    return cue
+
+
+class InstallScreen(unittest.TestCase):
+    def setUp(self):
+        self.assertIn("DISPLAY", os.environ, "run under xvfb-run")
+        self.folder = BaseFolder()
+        self.tools = tempfile.mkdtemp(prefix="qst-tools-")
+        self.discs = tempfile.mkdtemp(prefix="qst-discs-")
+
+    def tearDown(self):
+        self.folder.remove()
+        shutil.rmtree(self.tools, ignore_errors=True)
+        shutil.rmtree(self.discs, ignore_errors=True)
+
+    def fake_zenity(self, body):
+        """A zenity of the test's own, first in PATH: it notes its arguments and its pid, then runs `body`."""
+        path = os.path.join(self.tools, "zenity")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s/args.txt'\n"
+                    "echo $$ > '%s/pid.txt'\n%s" % (self.tools, self.tools, body))
+        os.chmod(path, 0o755)
+
+    def run_screen(self, face, *switches):
+        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "install:0", *switches,
+                                 PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+                                 TSK_TEST_BACKGROUND="1")
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        shot = self.folder.join("shot.bmp")
+        if BINARY_DIR:
+            shutil.copyfile(shot, os.path.join(BINARY_DIR, "install-screen-%s.bmp" % face))
+        w, h, rows = read_pixels(shot)
+        self.assertEqual((w, h), (WIDTH, HEIGHT))
+        # Every face but the last keeps the heading and the panel about the supported discs.
+        return rows
+
+    def assert_install_screen(self, rows):
+        self.assertGreater(brightest(rows, px(72), px(92), px(330), px(122)), 200, "the heading")
+        self.assertGreater(brightest(rows, px(772), px(110), px(920), px(134)), 200, "the panel's heading")
+
+    def read_tool_file(self, name):
+        with open(os.path.join(self.tools, name)) as f:
+            return f.read().splitlines()
+
+    def test_choosers_face(self):
+        rows = self.run_screen("choosers", "--frames", "30")
+        self.assert_install_screen(rows)
+        self.assertFalse(os.path.exists(os.path.join(self.tools, "pid.txt")), "no file window without a press")
+
+    def test_file_window_open_face_and_its_end_at_exit(self):
+        self.fake_zenity("exec sleep 600\n")
+        choosers = self.run_screen("choosers-again", "--frames", "40")
+        rows = self.run_screen("file-window-open", "--press", "a", "--frames", "40")
+        self.assert_install_screen(rows)
+
+        args = self.read_tool_file("args.txt")
+        self.assertEqual(args[0], "--file-selection")
+        self.assertIn("--title=Choose your Tobble Skidorama disc image", args)
+        self.assertTrue(any(a.startswith("--attach=") and int(a[9:]) > 0 for a in args), args)
+        # The launcher has ended its file window on the way out.
+        pid = int(self.read_tool_file("pid.txt")[0])
+        self.assertFalse(os.path.exists("/proc/%d" % pid), "the file window outlived the launcher")
+        # The list changed: the chooser gave way to the way back to the open window.
+        self.assertNotEqual(region(rows, px(48), px(146), px(720), px(420)),
+                            region(choosers, px(48), px(146), px(720), px(420)))
+
+    def test_install_running_face(self):
+        # Large enough that copying it still runs when the screenshot is taken; sparse, so it costs nothing here.
+        cue = make_disc(self.discs, SERIAL, size=2048 * 344531)
+        self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
+        rows = self.run_screen("install-running", "--press", "a", "--frames", "30")
+        self.assert_install_screen(rows)
+        # The progress row's bar, 36 units below the list's top, from 24 units inside it to 24 short of its right.
+        bar_y = px(146 + 39)
+        dim = min(brightness(rows, x, bar_y) for x in range(px(48 + 40), px(720 - 40)))
+        self.assertGreater(dim, 25, "the progress bar's track runs the whole width")
+        # Leaving the launcher cancelled the install: the game's data folder was never made.
+        self.assertFalse(os.path.exists(self.folder.join("games", GAME_ID, "game")))
+
+    def test_chosen_disc_installs_and_lands_on_the_game_page(self):
+        cue = make_disc(self.discs, SERIAL)
+        self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
+        rows = self.run_screen("installed-game-page", "--press", "a", "--frames", "90")
+        data = self.folder.join("games", GAME_ID, "game")
+        self.assertTrue(os.path.isfile(os.path.join(data, "Tobble Skidorama (USA).iso")), os.listdir(self.folder.path))
+        self.assertFalse(os.path.exists(data + ".part"))
+        # The game page, under the install's notice: no panel where the install screen has its own.
+        self.assertLess(brightest(rows, px(772), px(110), px(920), px(134)), 200)
+        self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the notice's text")
+
+    def test_another_games_disc_keeps_the_screen_with_its_error(self):
+        cue = make_disc(self.discs, "QRSX-90001")
+        self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
+        rows = self.run_screen("wrong-disc", "--press", "a", "--frames", "60")
+        self.assert_install_screen(rows)
+        self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the error notice's text")
+        self.assertFalse(os.path.exists(self.folder.join("games", GAME_ID, "game")))
+
+
+if __name__ == "__main__":
+    unittest.main()
