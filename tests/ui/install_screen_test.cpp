@@ -346,6 +346,39 @@ TEST_F(InstallScreenTest, ResultIsCollectedByTheNextInstallScreen) {
   EXPECT_EQ(dash::GetToast().text, "Installed. Your copy of Tobble Skidorama is ready to play.");
 }
 
+// The Xbox 360 kinds of copy: each chooser opens the file window with its own title and file types.
+TEST_F(InstallScreenTest, XboxChoosersAskForTheirOwnKindOfCopy) {
+  const std::string args = dir_ / "args.txt";
+  AnswerDialogWith("", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args + "'\nexit 1\n");
+  auto choose = [&](int downs) {
+    for (int i = 0; i < downs; ++i) {
+      Tap(SDLK_DOWN);
+      Frame();
+    }
+    PressChooser();
+    EXPECT_TRUE(FramesUntil([] { return !IsPickerOpen(); }));
+    Frames(2);  // the cancelled answer is taken and dropped
+    return test::ReadFile(args);
+  };
+
+  GetHubConfig().games.front().source_kind = 1;  // a package
+  Frame();
+  EXPECT_EQ(choose(0),
+            "--file-selection\n--title=Choose your Tobble Skidorama package (in its 000D0000 folder)\n"
+            "--file-filter=Xbox 360 game packages (all files) | *\n");
+  EXPECT_EQ(choose(1), "--file-selection\n--title=Choose the folder with your Tobble Skidorama\n--directory\n");
+
+  GetHubConfig().games.front().source_kind = 0;  // a disc image
+  app_->OpenGamePage(0);
+  app_->OpenInstallScreen(0);
+  Tap(SDLK_UP);
+  Frame();
+  EXPECT_EQ(choose(0),
+            "--file-selection\n--title=Choose your Tobble Skidorama disc image\n"
+            "--file-filter=Xbox 360 disc images (*.iso) | *.[iI][sS][oO]\n--file-filter=All files | *\n");
+  EXPECT_EQ(jobs().kind, kJobNone);
+}
+
 // Drops as SDL delivers them, handed to the App the way the run loop hands them.
 class InstallDropTest : public InstallScreenTest {
  protected:
