@@ -321,14 +321,52 @@ int Xdotool(const std::vector<std::string>& arguments) {
   return plat::RunAndWait(spec, nullptr, &ignored);
 }
 
+// A display of the test's own, so that no other window test running beside it takes the keyboard focus while
+// keys are typed into the dialog. DISPLAY points at it while the object lives.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    const char* previous = std::getenv("DISPLAY");
+    if (previous) previous_ = previous;
+    for (int n = 200 + ::getpid() % 500, tries = 0; tries < 20 && pid_ <= 0; ++n, ++tries) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (test::Exists(socket)) continue;
+      const int pid = std::atoi(test::RunShellOutput("Xvfb :" + std::to_string(n) +
+                                                     " -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & "
+                                                     "echo $!")
+                                    .c_str());
+      if (pid <= 0) continue;
+      if (Await([&] { return test::Exists(socket) || ::kill(pid, 0) != 0; }) && ::kill(pid, 0) == 0) {
+        pid_ = pid;
+        ::setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
+      }
+    }
+  }
+  ~PrivateDisplay() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    if (previous_.empty()) {
+      ::unsetenv("DISPLAY");
+    } else {
+      ::setenv("DISPLAY", previous_.c_str(), 1);
+    }
+  }
+  bool Ok() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+  std::string previous_;
+};
+
 // The real zenity: its window is found and raised once, and a path typed into it comes back.
-TEST_F(FilePickerWindowTest, RealZenityAnsweredByTyping) {
+TEST_F(FilePickerTest, RealZenityAnsweredByTyping) {
+  PrivateDisplay display;
+  ASSERT_TRUE(display.Ok()) << "no display of the test's own could be started";
   ::setenv("GSETTINGS_BACKEND", "memory", 1);  // no desktop settings service here
   const std::string disc = dir_ / "My Discs/Tobble Skidorama (USA).cue";
   test::WriteFile(disc, "FILE \"Tobble Skidorama (USA).bin\" BINARY\r\n");
   plat::SetFileDialogPrograms("", Missing("kdialog"));
 
-  StartFilePicker(window_, 0, kTitle, false);
+  StartFilePicker(nullptr, 0, kTitle, false);
   ASSERT_TRUE(Await([] { return KnownDialogWindow() != 0; })) << "zenity's window never showed";
   const plat::NativeWindow dialog = KnownDialogWindow();
   EXPECT_EQ(Raised(), std::vector<plat::NativeWindow>{dialog});  // raised when it first showed
