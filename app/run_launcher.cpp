@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,9 +31,6 @@
 namespace qst::hub {
 namespace {
 
-constexpr SDL_Rect kFallbackBounds = {0, 0, 1600, 900};
-constexpr int kMaxWindowWidth = 1440;
-constexpr int kMaxWindowHeight = 860;
 constexpr int kMinWindowWidth = 1024;
 constexpr int kMinWindowHeight = 640;
 constexpr int kScreenshotWidth = 1440;
@@ -63,13 +59,6 @@ int StartupFailure(const std::string& title, const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
   return 1;
-}
-
-// The usable area of display 0, or the fallback when it cannot be read.
-SDL_Rect UsableBounds() {
-  SDL_Rect bounds = kFallbackBounds;
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) bounds = kFallbackBounds;
-  return bounds;
 }
 
 // The launcher's settings file is read once here, before the App opens it for good.
@@ -127,9 +116,9 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
   // 6. 90 % of the usable area, at most 1440 x 860.
-  const SDL_Rect usable = UsableBounds();
-  int width = std::min(static_cast<int>(static_cast<float>(usable.w) * 0.9f), kMaxWindowWidth);
-  int height = std::min(static_cast<int>(static_cast<float>(usable.h) * 0.9f), kMaxWindowHeight);
+  int width = 0;
+  int height = 0;
+  WindowedSize(UsableDisplayBounds(0), &width, &height);
 
   // 7. The one launcher setting needed before the App exists.
   const bool fullscreen = ReadFullscreenSetting(hub);
