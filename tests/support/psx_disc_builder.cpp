@@ -127,8 +127,6 @@ void RawSector(const std::uint8_t* user, std::uint32_t index, SectorLayout layou
   std::memcpy(out + 12, header, 4);
 }
 
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
-
 // The line of isoinfo's listing for one name: "----------   0    0    0    68 Dec 31 2026 [     27 00]  SYSTEM.CNF;1".
 std::string ListedLine(const std::string& listing, const std::string& name) {
   std::istringstream lines(listing);
@@ -221,7 +219,7 @@ PsxDisc WritePsxDisc(const std::string& folder, const PsxDiscSpec& spec) {
     WriteFile(root + name, "");
   }
   const std::string iso_path = scratch / "disc.iso";
-  if (RunShell("genisoimage -quiet -V TESTDISC -sysid PLAYSTATION -o " + Quote(iso_path) + " " + Quote(root)) != 0) {
+  if (RunShell("genisoimage -quiet -V TESTDISC -sysid PLAYSTATION -o " + ShellQuoted(iso_path) + " " + ShellQuoted(root)) != 0) {
     Fail("genisoimage failed");
   }
 
@@ -229,7 +227,7 @@ PsxDisc WritePsxDisc(const std::string& folder, const PsxDiscSpec& spec) {
   bool ok = false;
   disc.iso = ReadFile(iso_path, &ok);
   if (!ok) Fail("cannot read " + iso_path);
-  const std::string listing = RunShellOutput("isoinfo -l -i " + Quote(iso_path));
+  const std::string listing = RunShellOutput("isoinfo -l -i " + ShellQuoted(iso_path));
   disc.root_sector = ListedSector(listing, ".");
   disc.root_bytes = ListedSize(listing, ".");
   disc.system_cnf_sector = spec.has_system_cnf ? ListedSector(listing, "SYSTEM.CNF;1") : 0;

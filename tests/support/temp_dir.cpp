@@ -88,6 +88,21 @@ std::string RunShellOutput(const std::string& command, int* status) {
   return out;
 }
 
+std::string ShellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string out;
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out += static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
+  }
+  return out;
+}
+
 std::string RandomBytes(std::size_t count, std::uint32_t seed) {
   std::string out(count, '\0');
   std::uint32_t x = seed ? seed : 1;

@@ -32,6 +32,10 @@ std::vector<std::string> ListFiles(const std::string& root);
 int RunShell(const std::string& command);
 // Runs a shell command line and returns what it printed on standard output.
 std::string RunShellOutput(const std::string& command, int* status = nullptr);
+// `text` in single quotes for a shell command line, with embedded quotes escaped.
+std::string ShellQuoted(const std::string& text);
+// Bytes from lower-case hex digits (the form python helpers print values in).
+std::string FromHex(const std::string& hex);
 // Deterministic pseudo-random bytes.
 std::string RandomBytes(std::size_t count, std::uint32_t seed);
 
