@@ -1,7 +1,10 @@
 // HttpGet of a 256 MiB asset from the loopback release server beside `curl -o /dev/null` of the same address,
-// run in turns. Prints the speed ratio and the peak memory against the body's size.
+// run in turns. Prints the speed ratio and the peak memory against the body's size. HttpGet keeps the whole
+// body in fresh memory, which /dev/null never needs, so curl writing into a memory-backed file (/dev/shm) is
+// timed as well: it pays the same first touch of every page.
 // Usage: bench_http_get [folder] [rounds]   (the folder defaults to the system's temporary folder)
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -97,13 +100,22 @@ int main(int argc, char** argv) {
   qst::InitHttp();
   std::string expected = qst::Sha256OfFile(asset);
   long base_kib = PeakKiB();
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, theirs_in_memory;
+  const bool has_shm = fs::is_directory("/dev/shm");
+  const std::string shm_copy = "/dev/shm/qst-bench-http-" + std::to_string(getpid());
   bool same = true;
   for (int round = 0; round < rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     int status = std::system(("curl -s -o /dev/null '" + url + "'").c_str());
     theirs.push_back(Seconds(std::chrono::steady_clock::now() - start));
     if (status != 0) std::fprintf(stderr, "curl failed\n");
+    if (has_shm) {
+      start = std::chrono::steady_clock::now();
+      std::system(("curl -s -o '" + shm_copy + "' '" + url + "'").c_str());
+      theirs_in_memory.push_back(Seconds(std::chrono::steady_clock::now() - start));
+      std::error_code ec;
+      fs::remove(shm_copy, ec);
+    }
 
     std::string body;
     start = std::chrono::steady_clock::now();
@@ -124,6 +136,12 @@ int main(int argc, char** argv) {
   std::printf("HttpGet:           best %.3f s (%.0f MiB/s), median %.3f s\n", best_ours, mib / best_ours, median_ours);
   std::printf("ratio (curl time / ours): best %.2f, median %.2f\n", best_theirs / best_ours,
               median_theirs / median_ours);
+  if (has_shm) {
+    double best_shm = *std::min_element(theirs_in_memory.begin(), theirs_in_memory.end());
+    double median_shm = Median(theirs_in_memory);
+    std::printf("curl -o /dev/shm:  best %.3f s (%.0f MiB/s), median %.3f s; ratio to ours: best %.2f, median %.2f\n",
+                best_shm, mib / best_shm, median_shm, best_shm / best_ours, median_shm / median_ours);
+  }
   std::printf("bodies complete and correct: %s\n", same ? "yes" : "NO");
   long peak = PeakKiB();
   rusage usage{};
