@@ -71,6 +71,19 @@ class App {
   // Watches the started game's process; called every frame and while the window is minimised.
   void WatchGameProcess();
 
+  // Playing a game (app_play.cpp). The game's main button: its label and its action (download, install
+  // screen or Play) by the game's job and install state.
+  std::string PrimaryLabel(int index) const;
+  void PrimaryAction(int index);
+  // Shows the one-time note on how to come back to the launcher, then starts the game.
+  void Play(int index);
+  // True when the port's process was created.
+  bool StartGame(int index);
+  bool LaunchProcess(const std::string& exe, const std::string& working_folder,
+                     const std::vector<std::string>& arguments, const std::string& name, int running_index);
+  // Starts the catalogue's second port (the projects page's Play button).
+  bool PlayOtherPort();
+
   // Fields, public in the manner of the toolkit's own state records.
   LauncherOptions options;
   CreateTextureFn create_texture = nullptr;
@@ -111,6 +124,9 @@ class App {
   // game's ended job with its toast.
   void StartAutomaticUpdates();
   void CollectGameJobs();
+  // The first step of WatchGameProcess (app_play.cpp): once the started game's process has ended, the
+  // launcher comes back (or a --test-play run ends) and what the port may have changed is read again.
+  void WatchStartedGame();
 };
 
 }  // namespace qst::hub

@@ -66,16 +66,9 @@ std::vector<std::string> GameBackupLabels(App& app, int game) {
   return {};
 }
 
-std::string PrimaryButtonLabel(const App& app, int game) {
-  // PENDING(playing a game): App::PrimaryLabel(game) says the same.
-  if (ViewGameJob(app, game).running) return "Please wait";
-  if (game == app.running_game) return "Playing";
-  return InstallStateOf(app, game) == kNotInstalled ? "Download" : "Play";
-}
+std::string PrimaryButtonLabel(const App& app, int game) { return app.PrimaryLabel(game); }
 
-void RunPrimaryAction(App& app, int game) {
-  // PENDING(playing a game): App::PrimaryAction(game): download, install screen or play, by install state.
-}
+void RunPrimaryAction(App& app, int game) { app.PrimaryAction(game); }
 
 std::string SteamTileLabel(const App& app) {
   // PENDING(Steam): SteamButtonLabel(app). Before Steam has been looked for, the button offers to add the
