@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 namespace qst::test {
+
 void WriteTree(const std::string& root, const FileTable& files) {
   for (const auto& [path, bytes] : files) WriteFile(root + "/" + path, bytes);
 }
