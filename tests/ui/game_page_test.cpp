@@ -77,13 +77,14 @@ TEST_F(GamePageTest, ItemsOpenTheirPages) {
     View view;
   };
   const Case cases[] = {
-      {0, 0, View::GamePage},  // the main action arrives with Play
+      {0, 0, View::Install},  // the main action of a game whose data is missing
       {0, 1, View::GameSettings}, {0, 2, View::GameSettings}, {0, 3, View::GameSettings},
       {0, 5, View::GameSettings}, {1, 3, View::GameSettings}, {1, 5, View::GameSettings},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "game " << c.game << " item " << c.item);
     app.OpenGamePage(c.game);
+    app.install_states[c.game] = kNeedsGameData;
     GetGamePageFocus() = GamePageFocus{c.item / 3, c.item % 3};
     Press(app, dash::NavA);
     EXPECT_EQ(app.view, c.view);
@@ -126,16 +127,18 @@ TEST_F(GamePageTest, WithOneGameLBAndRBReopenThePageOnTheMainButton) {
 TEST_F(GamePageTest, StartRunsTheMainActionEvenFromACard) {
   App& app = MakeApp();
   app.OpenGamePage(0);
+  app.install_states[0] = kNeedsGameData;  // the main action opens the install screen
   Press(app, dash::NavDown);
   PressNav(dash::NavA);  // would open the achievements
   PressNav(dash::NavStart);
   Draw(app);
-  EXPECT_EQ(app.view, View::GamePage);
+  EXPECT_EQ(app.view, View::Install);
 }
 
 TEST_F(GamePageTest, AWinsOverAClickAndOnlyOneItemActs) {
   App& app = MakeApp();
   app.OpenGamePage(0);
+  app.install_states[0] = kNeedsGameData;  // the main action opens the install screen
   const ImVec2 settings = ItemCentre(app, 1);
   MouseTo(640.0f, 400.0f);
   Draw(app);
@@ -151,7 +154,7 @@ TEST_F(GamePageTest, AWinsOverAClickAndOnlyOneItemActs) {
     DrawGamePage(app, 0);
     claimed_again = dash::ClaimActivation();
   });
-  EXPECT_EQ(app.view, View::GamePage);
+  EXPECT_EQ(app.view, View::Install);
   EXPECT_FALSE(claimed_again);
 }
 
