@@ -159,6 +159,26 @@ class InstallScreen(unittest.TestCase):
         self.assertLess(brightest(rows, px(772), px(110), px(920), px(134)), 200)
         self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the notice's text")
 
+    def test_from_the_game_page_a_chosen_disc_installs_and_the_game_is_ready(self):
+        # The port is there, its data is not: the game page's main button leads to the install screen.
+        port = self.folder.join("games", GAME_ID, "usa", "Tobble_Skidorama_Recompiled.exe")
+        os.makedirs(os.path.dirname(port))
+        with open(port, "wb") as f:
+            f.write(b"MZ port")
+        cue = make_disc(self.discs, SERIAL)
+        self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
+        # The first A opens the install screen, the second its chooser.
+        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "hub:0", "--press", "a,a",
+                                 "--frames", "120",
+                                 PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+                                 TSK_TEST_BACKGROUND="1")
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        if BINARY_DIR:
+            shutil.copyfile(self.folder.join("shot.bmp"), os.path.join(BINARY_DIR, "install-screen-ready-game-page.bmp"))
+        self.assertTrue(os.path.isfile(self.folder.join("games", GAME_ID, "game", "Tobble Skidorama (USA).iso")))
+        _, _, rows = read_pixels(self.folder.join("shot.bmp"))
+        self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the install's notice")
+
     def test_another_games_disc_keeps_the_screen_with_its_error(self):
         cue = make_disc(self.discs, "QRSX-90001")
         self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
