@@ -11,6 +11,8 @@ constexpr SDL_Rect kFallbackBounds = {0, 0, 1600, 900};
 constexpr float kWindowShare = 0.9f;
 constexpr int kMaxWindowWidth = 1440;
 constexpr int kMaxWindowHeight = 860;
+constexpr int kMinWindowWidth = 1024;
+constexpr int kMinWindowHeight = 640;
 
 }  // namespace
 
@@ -23,6 +25,15 @@ SDL_Rect UsableDisplayBounds(int display) {
 void WindowedSize(const SDL_Rect& usable, int* width, int* height) {
   *width = std::min(static_cast<int>(static_cast<float>(usable.w) * kWindowShare), kMaxWindowWidth);
   *height = std::min(static_cast<int>(static_cast<float>(usable.h) * kWindowShare), kMaxWindowHeight);
+}
+
+void MinimumWindowSize(int width, int height, int* min_width, int* min_height) {
+  *min_width = std::min(width, kMinWindowWidth);
+  *min_height = std::min(height, kMinWindowHeight);
+}
+
+bool IsFullscreenToggle(const SDL_Event& event) {
+  return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0;
 }
 
 bool IsFullscreen(SDL_Window* window) {

@@ -3,6 +3,7 @@
 #include <SDL_rect.h>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace qst::hub {
 
@@ -11,6 +12,12 @@ SDL_Rect UsableDisplayBounds(int display);
 
 // The centred window's size in a usable area: 90 % of each side, at most 1440 x 860.
 void WindowedSize(const SDL_Rect& usable, int* width, int* height);
+
+// The smallest size the window may be dragged to: 1024 x 640, or the window's own size where that is smaller.
+void MinimumWindowSize(int width, int height, int* min_width, int* min_height);
+
+// The key press that switches between the two forms: F11 going down, never its repeats while it is held.
+bool IsFullscreenToggle(const SDL_Event& event);
 
 // The window is borderless (the launcher's full-screen form).
 bool IsFullscreen(SDL_Window* window);

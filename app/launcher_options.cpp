@@ -10,6 +10,10 @@ std::string ReleaseServerOverride;
 
 namespace {
 
+constexpr int kReplayFirstFrame = 10;
+constexpr int kReplayEvery = 6;
+constexpr int kReplaySkip = 2;
+
 constexpr std::string_view kNavWords[] = {"up", "down", "left", "right", "a", "b",
                                           "x",  "y",    "lb",   "rb",    "start"};
 
@@ -27,6 +31,11 @@ std::vector<int> ParsePressList(const std::string& list) {
 }
 
 }  // namespace
+
+int ReplayIndex(int frames_drawn) {
+  if (frames_drawn < kReplayFirstFrame || frames_drawn % kReplayEvery != 0) return -1;
+  return frames_drawn / kReplayEvery - kReplaySkip;
+}
 
 int NavActionFromWord(std::string_view word) {
   for (int i = 0; i < static_cast<int>(std::size(kNavWords)); ++i) {

@@ -39,6 +39,10 @@ std::string ReleaseServerFrom(const std::string& env_name, const CommandLine& li
 // values are missing is skipped as a whole; unknown words are ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Which replayed action (an index into CommandLine::presses) is pressed before the frame that follows
+// `frames_drawn` drawn frames, or -1: the first after 12 frames, each further one 6 frames later.
+int ReplayIndex(int frames_drawn);
+
 // The navigation action named by a `--press` word ("up" ... "start"), or -1.
 int NavActionFromWord(std::string_view word);
 

@@ -31,15 +31,9 @@
 namespace qst::hub {
 namespace {
 
-constexpr int kMinWindowWidth = 1024;
-constexpr int kMinWindowHeight = 640;
 constexpr int kScreenshotWidth = 1440;
 constexpr int kScreenshotHeight = 860;
 constexpr Uint32 kMinimisedSleepMs = 30;
-// The first replayed action counts in the frame after 12 drawn frames, each further one 6 frames later.
-constexpr int kReplayFirstFrame = 10;
-constexpr int kReplayEvery = 6;
-constexpr int kReplaySkip = 2;
 
 constexpr const char* kNoOpenGl = "OpenGL 3.3 is needed to show the launcher.";
 constexpr const char* kNoDisplay = "No display was found to show the launcher on.";
@@ -144,7 +138,10 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
   }
 
   // 10. Window limits, full screen, vsync.
-  SDL_SetWindowMinimumSize(window, std::min(width, kMinWindowWidth), std::min(height, kMinWindowHeight));
+  int min_width = 0;
+  int min_height = 0;
+  MinimumWindowSize(width, height, &min_width, &min_height);
+  SDL_SetWindowMinimumSize(window, min_width, min_height);
   if (!screenshot_mode && fullscreen) SetFullscreen(window, true);
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(1);
@@ -187,7 +184,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
           quit = true;
           break;
         case SDL_KEYDOWN:
-          if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) SetFullscreen(window, !IsFullscreen(window));
+          if (IsFullscreenToggle(event)) SetFullscreen(window, !IsFullscreen(window));
           break;
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == window_id) quit = true;
@@ -208,11 +205,9 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
     }
 
     // 3. Replayed navigation actions.
-    if (screenshot_mode && frames_drawn >= kReplayFirstFrame && frames_drawn % kReplayEvery == 0) {
-      const int index = frames_drawn / kReplayEvery - kReplaySkip;
-      if (index >= 0 && index < static_cast<int>(line.presses.size())) {
-        dash::PressNav(line.presses[index]);
-      }
+    if (screenshot_mode) {
+      const int index = ReplayIndex(frames_drawn);
+      if (index >= 0 && index < static_cast<int>(line.presses.size())) dash::PressNav(line.presses[index]);
     }
 
     // 4. One toolkit frame. Fonts can only be rebuilt between frames.

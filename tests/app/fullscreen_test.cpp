@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace qst::hub {
 namespace {
 
@@ -26,6 +28,51 @@ TEST(FullscreenTest, WindowedSizeIsNinetyPercentCapped) {
     WindowedSize(SDL_Rect{10, 20, c.usable_w, c.usable_h}, &width, &height);
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(height, c.height);
+  }
+}
+
+TEST(FullscreenTest, MinimumSizeIsTheWindowsOwnWhereThatIsSmaller) {
+  struct Case {
+    int width, height;
+    int min_width, min_height;
+  };
+  const Case cases[] = {
+      {1440, 860, 1024, 640},
+      {1152, 648, 1024, 640},
+      {921, 540, 921, 540},
+      {1440, 600, 1024, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    int min_width = -1;
+    int min_height = -1;
+    MinimumWindowSize(c.width, c.height, &min_width, &min_height);
+    EXPECT_EQ(min_width, c.min_width);
+    EXPECT_EQ(min_height, c.min_height);
+  }
+}
+
+TEST(FullscreenTest, OnlyTheFirstPressOfF11Switches) {
+  struct Case {
+    const char* name;
+    Uint32 type;
+    SDL_Keycode key;
+    Uint8 repeat;
+    bool toggles;
+  };
+  const Case cases[] = {
+      {"F11 goes down", SDL_KEYDOWN, SDLK_F11, 0, true},
+      {"F11 held: a repeat", SDL_KEYDOWN, SDLK_F11, 1, false},
+      {"F11 released", SDL_KEYUP, SDLK_F11, 0, false},
+      {"another key", SDL_KEYDOWN, SDLK_F10, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Event event{};
+    event.type = c.type;
+    event.key.keysym.sym = c.key;
+    event.key.repeat = c.repeat;
+    EXPECT_EQ(IsFullscreenToggle(event), c.toggles);
   }
 }
 

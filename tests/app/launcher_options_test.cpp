@@ -155,6 +155,19 @@ TEST(LauncherOptionsTest, CommandLineTable) {
   }
 }
 
+TEST(LauncherOptionsTest, ReplayedActionsStartAfterTwelveFramesAndFollowEverySix) {
+  struct ReplayCase {
+    int frames_drawn;
+    int index;  // -1: nothing is replayed before the next frame
+  };
+  const ReplayCase cases[] = {{0, -1},  {1, -1},  {6, -1}, {10, -1}, {11, -1}, {12, 0},
+                              {13, -1}, {17, -1}, {18, 1}, {24, 2},  {25, -1}, {60, 8}};
+  for (const ReplayCase& c : cases) {
+    SCOPED_TRACE(c.frames_drawn);
+    EXPECT_EQ(ReplayIndex(c.frames_drawn), c.index);
+  }
+}
+
 TEST(LauncherOptionsTest, LeadingInt) {
   struct IntCase {
     const char* text;
