@@ -112,7 +112,7 @@ int StartUiVoice(UiVoices& voices, const std::vector<float>* sound, float volume
     }
   }
   if (slot < 0) {
-    // Every voice is busy: steal the one closest to its end of playing (the earliest on a tie).
+    // Every voice is busy: steal the one that has played longest (the earliest on a tie).
     slot = 0;
     for (int i = 1; i < kUiVoiceCount; ++i) {
       if (voices[i].position > voices[slot].position) slot = i;

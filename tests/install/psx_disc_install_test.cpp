@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -391,6 +392,28 @@ TEST_F(PsxDiscInstallTest, BadInputKeepsThePreviousData) {
     }
     EXPECT_EQ(Install(chosen), expected);
     ExpectPreviousDataKept();
+  }
+}
+
+// An image cut short at any sector boundary before the last sector the reader needs is no disc, whatever its
+// sector layout, and the installed disc stays.
+TEST_F(PsxDiscInstallTest, ImageCutAtASectorBoundaryIsRefused) {
+  for (SectorLayout layout : {SectorLayout::kRawMode2, SectorLayout::kRawMode1, SectorLayout::kPlain2048}) {
+    TempDir source;
+    PsxDiscSpec spec;
+    spec.serial = "QRSU-00417";
+    spec.layout = layout;
+    const test::PsxDisc disc = test::WritePsxDisc(source.path(), spec);
+    const std::string image = ReadFile(disc.image_path);
+    const std::uint64_t sector = test::SectorSize(layout);
+    const std::uint64_t needed = std::max<std::uint64_t>({16, disc.root_sector, disc.system_cnf_sector}) + 1;
+    ASSERT_LE(needed * sector, image.size());
+    for (std::uint64_t kept = 0; kept < needed; ++kept) {
+      SCOPED_TRACE(std::to_string(sector) + "-byte sectors, " + std::to_string(kept) + " kept");
+      WriteFile(disc.image_path, image.substr(0, kept * sector));
+      EXPECT_EQ(Install(disc.cue_path), kNotADisc);
+      ExpectPreviousDataKept();
+    }
   }
 }
 

@@ -122,6 +122,26 @@ TEST_F(DashTest, NoticeMovesWithTheSlidingPage) {
   EXPECT_NEAR(e.min_x, left_expected, 1.0f);
 }
 
+TEST_F(DashTest, FadeAndAchievementPopUpStayOnTheUnshiftedViewport) {
+  Frame([&] { ShowAchievementToast(Texture{}, "First Lap", 20, false, 0); });
+  Frames(50);  // the pill is fully open after 0.7 s and stays so until 5.3 s
+  const float settled_left = VerticesSince(ImGui::GetForegroundDrawList(), 0).min_x;
+  Frame([&] { StartPageTransition(); });
+  float min_x = 0.0f;
+  ImDrawList* dash_list = nullptr;
+  Frame([&] {
+    min_x = GetDashContext().min.x;
+    dash_list = GetDashContext().draw_list;
+  });
+  ASSERT_GT(min_x, 1.0f);  // the page is sliding
+  EXPECT_FLOAT_EQ(VerticesSince(ImGui::GetForegroundDrawList(), 0).min_x, settled_left);
+  // The fade, the only thing on the dash's own list here, covers the viewport from its left edge.
+  const Extent fade = VerticesSince(dash_list, 0);
+  ASSERT_GT(fade.count, 0);
+  EXPECT_EQ(fade.min_x, 0.0f);
+  EXPECT_EQ(fade.max_x, 1280.0f);
+}
+
 TEST_F(DashTest, AchievementTimeline) {
   struct Case {
     float t, medal, pill;
