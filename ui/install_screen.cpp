@@ -105,13 +105,6 @@ void DrawDiscRows(App& app, int game, dash::Rows& rows) {
 
 }  // namespace
 
-dash::RowsState& InstallRowsOf(App& app, int game) {
-  // PENDING(GameState::install_rows): kept here, one per game, until the App's per-game state holds them.
-  static std::vector<dash::RowsState> rows;
-  if (rows.size() < app.games.size()) rows.resize(app.games.size());
-  return rows[static_cast<std::size_t>(game)];
-}
-
 void DrawPackageSource(App& app, int game, dash::Rows& rows) {
   const std::string title = Games()[game].title;
 
@@ -192,7 +185,7 @@ void DrawInstallScreen(App& app, int game) {
 
   // 7. The list: the running install, or what can be installed.
   {
-    dash::Rows rows(InstallRowsOf(app, game), ImVec2(c.min.x + kListLeft * s, c.min.y + kListTop * s),
+    dash::Rows rows(app.games[game]->install_rows, ImVec2(c.min.x + kListLeft * s, c.min.y + kListTop * s),
                     ImVec2(c.min.x + kListRight * s, c.max.y - kListBottomGap * s), true, nullptr);
     if (jobs.task.state.load() == Task::kRunning) {
       DrawRunningRows(jobs.task, rows);

@@ -15,7 +15,6 @@ namespace qst::hub {
 class App;
 namespace dash {
 class Rows;
-struct RowsState;
 }  // namespace dash
 
 // The whole screen for `game`; App::Frame calls it while the view is Install.
@@ -34,8 +33,5 @@ std::string DiscRegionsText(const GameInfo& game);
 std::string DiscSizeText(std::uint64_t bytes);
 // A package's size: "0.50 GB".
 std::string PackageSizeText(std::uint64_t bytes);
-
-// The install list's focus and scroll of each game.
-dash::RowsState& InstallRowsOf(App& app, int game);
 
 }  // namespace qst::hub
