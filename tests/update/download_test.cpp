@@ -334,6 +334,12 @@ TEST_F(DownloadTest, ACancelledDownloadWritesNothing) {
   EXPECT_EQ(DownloadAndUnpack(task, Config(), release, staging, root), "Cancelled.");
   EXPECT_FALSE(Exists(Archive()));
   EXPECT_EQ(ListFiles(staging), std::vector<std::string>{});
+
+  // An archive kept from an earlier try is not written either.
+  WriteFile(Archive(), "kept from an earlier try");
+  EXPECT_EQ(DownloadAndUnpack(task, Config(), release, staging, root), "Cancelled.");
+  EXPECT_EQ(ReadFile(Archive()), "kept from an earlier try");
+  EXPECT_EQ(ListFiles(staging), std::vector<std::string>{"update.zip"});
 }
 
 TEST_F(DownloadTest, ArchivesThatCannotBeUnpackedSafelyAreRefused) {
@@ -355,6 +361,10 @@ TEST_F(DownloadTest, ArchivesThatCannotBeUnpackedSafelyAreRefused) {
        kCannotUnpack},
       {"a link entry", Zip({ZipEntry::Link("data", outside), ZipEntry::File(kProgram, "MZ")}), kCannotUnpack},
       {"a link to a file", Zip({ZipEntry::File(kProgram, "MZ"), ZipEntry::Link("notes.txt", "/etc/hostname")}),
+       kCannotUnpack},
+      // The link leads into the game folder, which the fixture checks is left as it was.
+      {"a file written through a link entry",
+       Zip({ZipEntry::File(kProgram, "MZ"), ZipEntry::Link("data", game), ZipEntry::File("data/evil.txt", "escaped")}),
        kCannotUnpack},
       // The system's tar reads a backslash in a zip name as a folder separator.
       {"backslashes climbing out",
