@@ -181,23 +181,11 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
   return "";
 }
 
-std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
-                              const std::string& staging, std::string& root) {
-  root.clear();
-  // An empty name would put "files" at the top of the file system.
-  if (staging.empty()) return kUnsafeStaging;
-  const std::string files = staging + "/files";
-  const std::string archive = staging + "/update.zip";
+namespace {
 
-  // A staging folder in the shared temporary folder must be ours alone, or another user could swap what is
-  // unpacked and installed.
-  if (config.temp_dir.empty() && !plat::MakePrivateFolder(staging)) return kUnsafeStaging;
-
-  // Start every try from an empty "files".
-  std::error_code ignored;
-  std::filesystem::remove_all(PathFromUtf8(files), ignored);
-  std::filesystem::create_directories(PathFromUtf8(files), ignored);
-
+// Everything after the staging folder was found safe; "files" exists and is empty on entry.
+std::string DownloadAndUnpackInto(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                                  const std::string& archive, const std::string& files, std::string& root) {
   std::string body;
   bool reused = false;
   std::string error = DownloadChecked(task, config, release, archive, body, &reused);
@@ -217,6 +205,33 @@ std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const Rel
   root = FindUpdateRoot(files, config);
   if (root.empty()) return kNoProgram;
   return "";
+}
+
+}  // namespace
+
+std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                              const std::string& staging, std::string& root) {
+  root.clear();
+  // An empty name would put "files" at the top of the file system.
+  if (staging.empty()) return kUnsafeStaging;
+  const std::string files = staging + "/files";
+  const std::string archive = staging + "/update.zip";
+
+  // A staging folder in the shared temporary folder must be ours alone, or another user could swap what is
+  // unpacked and installed. A refused one is left exactly as found: it may be a link to somebody's folder.
+  if (config.temp_dir.empty() && !plat::MakePrivateFolder(staging)) return kUnsafeStaging;
+
+  // Start every try from an empty "files".
+  std::error_code ignored;
+  std::filesystem::remove_all(PathFromUtf8(files), ignored);
+  std::filesystem::create_directories(PathFromUtf8(files), ignored);
+
+  const std::string error = DownloadAndUnpackInto(task, config, release, archive, files, root);
+  if (!error.empty()) {
+    root.clear();
+    std::filesystem::remove_all(PathFromUtf8(files), ignored);
+  }
+  return error;
 }
 
 std::string UnpackZip(const std::string& archive, const std::string& folder) {

@@ -33,7 +33,9 @@ std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& confi
 std::string DownloadChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
                             const std::string& kept, std::string& body, bool* reused = nullptr);
 
-// Downloads, checks, saves and unpacks into staging/"files"; `root` receives the update's root folder.
+// Downloads, checks, saves and unpacks into staging/"files"; `root` receives the update's root folder. On
+// failure "files" is removed again, except from a staging folder that was refused as unsafe, which is left as
+// found.
 std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
                               const std::string& staging, std::string& root);
 

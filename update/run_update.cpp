@@ -85,11 +85,10 @@ std::string RunUpdate(Task& task, const UpdaterConfig& config, const ReleaseInfo
   const std::string staging = UpdateStagingDir(config);
   const std::string files = staging + "/files";
   std::string root;
+  // On failure DownloadAndUnpack has already cleared what it unpacked, and a staging folder it refused is
+  // not ours to touch.
   std::string error = DownloadAndUnpack(task, config, release, staging, root);
-  if (!error.empty()) {
-    RemoveTree(files);
-    return error;
-  }
+  if (!error.empty()) return error;
   // The last point where a cancel counts: from here the update runs to its end or its undo.
   if (task.cancel.load()) {
     RemoveTree(files);
