@@ -110,7 +110,7 @@ void App::ApplyTestSwitches() {
     FocusHomeGame(options.hover);
   }
   if (ValidGame(options.test_play)) {
-    // PENDING(playing a game): StartGame(options.test_play).
+    StartGame(options.test_play);
   }
   if (ValidGame(options.test_download)) {
     StartDownload(Games()[options.test_download], games[options.test_download]->jobs, /*automatic=*/false);
@@ -323,13 +323,6 @@ void App::PollSavesTask(int index) {
     default:  // cancelled, or nothing ended
       break;
   }
-}
-
-void App::WatchGameProcess() {
-  // PENDING(playing a game): notice the end of the started game's process and restore the window.
-
-  // Every game's ended job becomes its message and a toast.
-  CollectGameJobs();
 }
 
 }  // namespace qst::hub

@@ -68,7 +68,9 @@ class App {
   void PollSavesTask(int index);
   // Collects the launcher's own check and update, starts the automatic update and restarts into it.
   void PollSelfUpdate();
-  // Watches the started game's process; called every frame and while the window is minimised.
+  // Watches the started game's process (app_play.cpp): once it has ended, the launcher comes back (or a
+  // --test-play run ends) and what the port may have changed is read again; then collects every game's ended
+  // job. Called every frame and while the window is minimised.
   void WatchGameProcess();
 
   // Playing a game (app_play.cpp). The game's main button: its label and its action (download, install
@@ -124,9 +126,6 @@ class App {
   // game's ended job with its toast.
   void StartAutomaticUpdates();
   void CollectGameJobs();
-  // The first step of WatchGameProcess (app_play.cpp): once the started game's process has ended, the
-  // launcher comes back (or a --test-play run ends) and what the port may have changed is read again.
-  void WatchStartedGame();
 };
 
 }  // namespace qst::hub

@@ -151,24 +151,29 @@ bool App::LaunchProcess(const std::string& exe, const std::string& working_folde
   return true;
 }
 
-void App::WatchStartedGame() {
-  if (!game_process) return;
-  int exit_code = 0;  // not used: how the port ended is its own business
-  if (!game_process->Poll(&exit_code)) return;
-  game_process.reset();
-  if (ValidGame(running_game)) {
-    // The port may have unlocked achievements and written saves: read both again when next asked for.
-    // PENDING(achievements): mark the game's achievements not loaded.
-    games[running_game]->backups_time = kStaleBackups;
+void App::WatchGameProcess() {
+  if (game_process) {
+    int exit_code = 0;  // not used: how the port ended is its own business
+    if (game_process->Poll(&exit_code)) {
+      game_process.reset();
+      if (ValidGame(running_game)) {
+        // The port may have unlocked achievements and written saves: read both again when next asked for.
+        // PENDING(achievements): mark the game's achievements not loaded.
+        games[running_game]->backups_time = kStaleBackups;
+      }
+      running_game = -1;
+      if (options.test_play >= 0) {
+        quit = true;
+      } else if (window != nullptr) {
+        SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
+      }
+      RefreshInstallStates();
+    }
   }
-  running_game = -1;
-  if (options.test_play >= 0) {
-    quit = true;
-  } else if (window != nullptr) {
-    SDL_RestoreWindow(window);
-    SDL_RaiseWindow(window);
-  }
-  RefreshInstallStates();
+
+  // Every game's ended job becomes its message and a toast.
+  CollectGameJobs();
 }
 
 bool App::PlayOtherPort() {
