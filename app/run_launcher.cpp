@@ -74,6 +74,14 @@ std::vector<unsigned char> ReadBackBuffer(int width, int height) {
 
 }  // namespace
 
+void TakeDropEvent(SDL_Event& event, const std::function<void(const std::string& path)>& on_file) {
+  if (event.type != SDL_DROPFILE && event.type != SDL_DROPTEXT) return;
+  if (event.drop.file == nullptr) return;
+  if (event.type == SDL_DROPFILE) on_file(event.drop.file);
+  SDL_free(event.drop.file);
+  event.drop.file = nullptr;
+}
+
 int RunLauncher(const HubConfig& config, int argc, char** argv) {
   // The network library is set up once, before any thread exists.
   InitHttp();
@@ -175,10 +183,8 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
       dash::ProcessInputEvent(event);
       switch (event.type) {
         case SDL_DROPFILE:
-          if (event.drop.file) {
-            app->OnFileDropped(event.drop.file);
-            SDL_free(event.drop.file);
-          }
+        case SDL_DROPTEXT:
+          TakeDropEvent(event, [&](const std::string& path) { app->OnFileDropped(path); });
           break;
         case SDL_QUIT:
           quit = true;
