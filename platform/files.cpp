@@ -3,17 +3,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 namespace qst::plat {
 namespace {
 
-// Flushes a file or folder to the disk; a missing or unopenable one is not an error here.
+std::atomic<FileSyncFunction> g_sync{&::fsync};
+
+// Flushes a file or folder to the disk. False only when the system says the data did not get there: one that
+// cannot be opened is left to the rename to judge, and some file systems cannot sync folders (EINVAL).
 bool SyncPath(const std::string& path, int flags) {
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  if (fd < 0) return true;
+  bool ok = g_sync.load()(fd) == 0 || errno == EINVAL;
   ::close(fd);
   return ok;
 }
@@ -29,13 +33,16 @@ std::string ParentFolder(const std::string& path) {
 
 bool AtomicReplace(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return false;
-  // The new content must be on the disk before the name points at it, or a crash could leave an empty file.
-  SyncPath(from, O_RDONLY);
+  // The new content must be on the disk before the name points at it, or a crash could leave an empty file. A
+  // write the disk refused (often seen only now, at the flush) must never take the place of a good file.
+  if (!SyncPath(from, O_RDONLY)) return false;
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
   // Make the rename itself durable.
   SyncPath(ParentFolder(to), O_RDONLY | O_DIRECTORY);
   return true;
 }
+
+void SetFileSyncForTesting(FileSyncFunction sync) { g_sync.store(sync ? sync : &::fsync); }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
   if (path.empty() || !mode) return nullptr;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "app/task.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "support/temp_dir.h"
 
@@ -138,6 +140,22 @@ TEST(CopyFileWithProgress, AFullDiskIsReportedAndLeavesNoPart) {
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(error, "Writing failed: is the disk full?");
+  EXPECT_EQ(ReadFile(dir / "dest.bin"), "kept");
+  EXPECT_FALSE(Exists(dir / "dest.bin.part"));
+}
+
+TEST(CopyFileWithProgress, AFlushTheDiskRefusesKeepsTheDestinationAndLeavesNoPart) {
+  TempDir dir;
+  WriteFile(dir / "source.bin", "new bytes");
+  WriteFile(dir / "dest.bin", "kept");
+  plat::SetFileSyncForTesting([](int) {
+    errno = EIO;
+    return -1;
+  });
+  Task task;
+  std::string error = CopyFileWithProgress(task, dir / "source.bin", dir / "dest.bin");
+  plat::SetFileSyncForTesting(nullptr);
+  EXPECT_EQ(error, "Cannot move the copy into place at " + (dir / "dest.bin"));
   EXPECT_EQ(ReadFile(dir / "dest.bin"), "kept");
   EXPECT_FALSE(Exists(dir / "dest.bin.part"));
 }

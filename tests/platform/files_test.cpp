@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
@@ -31,6 +33,24 @@ TEST(FilesTest, AtomicReplaceFailsAndKeepsTheTargetWhenTheSourceIsMissing) {
   EXPECT_EQ(qst::test::ReadFile(dir / "settings.txt"), "old");
   EXPECT_FALSE(AtomicReplace("", dir / "settings.txt"));
   EXPECT_FALSE(AtomicReplace(dir / "settings.txt", ""));
+}
+
+// A disk that takes the writes but fails when they are flushed, as a full or failing one can.
+int FailingSync(int) {
+  errno = EIO;
+  return -1;
+}
+
+TEST(FilesTest, AtomicReplaceKeepsTheTargetWhenTheNewDataDoesNotReachTheDisk) {
+  TempDir dir;
+  qst::test::WriteFile(dir / "settings.txt.tmp", "new");
+  qst::test::WriteFile(dir / "settings.txt", "old");
+  SetFileSyncForTesting(&FailingSync);
+  const bool replaced = AtomicReplace(dir / "settings.txt.tmp", dir / "settings.txt");
+  SetFileSyncForTesting(nullptr);
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(qst::test::ReadFile(dir / "settings.txt"), "old");
+  EXPECT_EQ(qst::test::ReadFile(dir / "settings.txt.tmp"), "new");  // the caller decides what becomes of it
 }
 
 TEST(FilesTest, OpenFileIsNeverInherited) {
