@@ -14,10 +14,13 @@ void CleanupOldFiles(const UpdaterConfig& config) {
   if (folder.empty()) return;
   RecoverInterruptedInstall(folder, config.manifest_name);
 
+  // The installed files first: a file that is listed in both lists was installed, and its old copy comes back
+  // when the file is missing. A file only the retired list names was retired, so its old copy just goes.
   for (const std::string* name : {&config.manifest_name, &config.retired_name}) {
     if (!IsSafeRelativePath(*name)) continue;
     std::optional<UpdateManifest> list = ReadManifestFile(JoinPath(folder, *name), nullptr);
-    if (list) RemoveOldLeftovers(folder, *list);
+    const MissingFile missing = name == &config.manifest_name ? MissingFile::kPutBack : MissingFile::kRemove;
+    if (list) RemoveOldLeftovers(folder, *list, missing);
   }
 
   for (const std::string* name : {&config.manifest_name, &config.program_file}) {

@@ -27,12 +27,17 @@ void PutBackOrRemoveOldCopy(const std::string& target) {
   }
 }
 
-void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifest) {
+void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifest, MissingFile missing) {
   for (const ManifestEntry& entry : manifest.entries) {
     if (!IsSafePathInFolder(folder, entry.path)) continue;
     const std::string target = JoinPath(folder, entry.path);
     RemoveNewCopy(target);
-    PutBackOrRemoveOldCopy(target);
+    if (missing == MissingFile::kPutBack) {
+      PutBackOrRemoveOldCopy(target);
+    } else if (IsRegularFileHere(target + ".old")) {
+      std::error_code ignored;
+      RemoveNonFolder(target + ".old", ignored);
+    }
   }
 }
 

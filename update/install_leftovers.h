@@ -9,9 +9,16 @@ namespace qst {
 // <target>.old, when it is a regular file, is moved back to <target> when that is missing, else deleted.
 void PutBackOrRemoveOldCopy(const std::string& target);
 
-// For each listed file: an orphaned <f>.new is removed; <f>.old is removed, or moved back to <f> when <f>
-// is missing (the install stopped between moving the old copy aside and moving the new one in).
-void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifest);
+// What becomes of an old copy whose file is missing.
+enum class MissingFile {
+  kPutBack,  // an installed file: the install stopped between moving the old copy aside and the new one in
+  kRemove,   // a retired file: retiring it moved it aside because it could not be deleted, so it stays gone
+};
+
+// For each listed file: an orphaned <f>.new is removed; <f>.old is removed, or, with kPutBack, moved back to
+// <f> when <f> is missing.
+void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifest,
+                        MissingFile missing = MissingFile::kPutBack);
 
 // Puts the folder back to the installed version when an install stopped part-way (the process was killed,
 // the machine went down). The list's new copy is the first an install writes and the last it moves in, so

@@ -64,6 +64,20 @@ TEST_F(CleanupOldFilesTest, RemovesOldCopiesAndPutsBackOnesWhoseFileIsMissing) {
   EXPECT_EQ(test::SideFiles(game), (std::vector<std::string>{"./folder.old", "./unlisted.txt.old"}));
 }
 
+TEST_F(CleanupOldFilesTest, ARetiredFileMovedAsideStaysRetired) {
+  // Retiring moves a file it cannot delete to its old name; the next start must not bring it back. A file both
+  // lists name is an installed one, whose old copy comes back when the install stopped half way.
+  WriteTree(dir / "shipped", {{"gone.dll", "g"}, {"both.dat", "b"}, {"kept.txt", "k"}});
+  WriteList("update-files.txt", dir / "shipped", {"both.dat", "kept.txt"});
+  WriteList("update-retired.txt", dir / "shipped", {"gone.dll", "both.dat"});
+  WriteTree(game, {{"gone.dll.old", "retired"}, {"both.dat.old", "installed"}, {"kept.txt", "k"}});
+
+  CleanupOldFiles(config);
+  EXPECT_FALSE(Exists(game + "/gone.dll"));
+  EXPECT_EQ(ReadFile(game + "/both.dat"), "installed");
+  EXPECT_TRUE(test::SideFiles(game).empty());
+}
+
 TEST_F(CleanupOldFilesTest, PutsBackTheProgramAndTheListWhenTheyAreMissing) {
   WriteTree(game, {{"Launcher.exe.old", "old program"}, {"update-files.txt.old", "version 1\n"}});
   CleanupOldFiles(config);
