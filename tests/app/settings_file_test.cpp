@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/files.h"
 #include "support/temp_dir.h"
 
 namespace qst {
@@ -134,6 +136,22 @@ TEST(SettingsFileTest, FailedSaveLeavesTheOldFileWholeAndNoTemporary) {
   EXPECT_FALSE(WriteSettingsFile(path, path + ".tmp", lines, form));
   EXPECT_EQ(ReadFile(path), "a = 1\r\n# note\r\n");
   EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{"s.txt", "s.txt.tmp/x"}));
+}
+
+TEST(SettingsFileTest, DiskThatFailsTheFlushLeavesTheOldFileWholeAndNoTemporary) {
+  TempDir dir;
+  const std::string path = dir / "s.txt";
+  WriteFile(path, "a = 1\n");
+  // The writes are taken, the flush before the move fails: the new file must not take the old one's place.
+  plat::SetFileSyncForTesting([](int) {
+    errno = EIO;
+    return -1;
+  });
+  const bool saved = WriteSettingsFile(path, path + ".tmp", {"a = 2"}, SettingsFileForm{});
+  plat::SetFileSyncForTesting(nullptr);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(path), "a = 1\n");
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"s.txt"});
 }
 
 TEST(SettingsFileTest, FailedMoveRemovesTheWrittenTemporary) {
