@@ -47,6 +47,13 @@ void SplitLines(std::string_view text, std::vector<std::string>& lines) {
 
 }  // namespace
 
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+  auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  auto last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
 std::string_view NewLineEnd(const SettingsFileForm& form) { return form.crlf ? "\r" : ""; }
 
 std::string_view LineEndOf(std::string_view line) { return !line.empty() && line.back() == '\r' ? "\r" : ""; }

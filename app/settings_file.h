@@ -31,6 +31,9 @@ SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::stri
 bool WriteSettingsFile(const std::string& path, const std::string& temp, const std::vector<std::string>& lines,
                        const SettingsFileForm& form);
 
+// `text` without any of the `blanks` at either end. Each store's line grammar names its own blank characters.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks);
+
 // What a line the store writes ends with before its LF: CR in a CR LF file, nothing otherwise. A line that
 // replaces another takes the replaced line's own end.
 std::string_view NewLineEnd(const SettingsFileForm& form);

@@ -6,14 +6,8 @@
 namespace qst {
 namespace {
 
-constexpr std::string_view kBlank = " \t\r\n";
-
-std::string_view Trim(std::string_view text) {
-  auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(kBlank);
-  return text.substr(first, last - first + 1);
-}
+// What the launcher's file trims from a line, a key and a value.
+std::string_view Trim(std::string_view text) { return TrimBlanks(text, " \t\r\n"); }
 
 struct ParsedLine {
   bool is_setting = false;

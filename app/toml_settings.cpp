@@ -12,14 +12,8 @@
 namespace qst::hub {
 namespace {
 
-constexpr std::string_view kBlank = " \t\n\v\f\r";
-
-std::string_view Trim(std::string_view text) {
-  auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(kBlank);
-  return text.substr(first, last - first + 1);
-}
+// The white space a TOML line is trimmed of, the C library's own set.
+std::string_view Trim(std::string_view text) { return TrimBlanks(text, " \t\n\v\f\r"); }
 
 struct ParsedLine {
   bool is_setting = false;
