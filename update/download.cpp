@@ -15,18 +15,20 @@
 #include "update/ascii_case.h"
 #include "update/manifest.h"
 #include "update/sha256.h"
+#include "update/update_sentences.h"
 
 namespace qst {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFailedCheck = "The download did not pass its check, so nothing was changed. Try again later.";
-constexpr const char* kCannotSave = "Could not save the download. Is the disk full?";
-constexpr const char* kCannotUnpack = "Could not unpack the update, so nothing was changed.";
-constexpr const char* kNoProgram = "The update did not contain the game's program, so nothing was changed.";
-constexpr const char* kUnsafeStaging = "The download folder is not safe to use, so nothing was changed.";
-constexpr const char* kTooLong = "The download was interrupted.";
+using sentences::kCannotSave;
+using sentences::kCannotUnpack;
+using sentences::kFailedCheck;
+using sentences::kNoProgram;
+using sentences::kUnsafeStaging;
+// An answer longer than it may be reads like a download cut off: the bytes are not what was asked for.
+constexpr const char* kTooLong = sentences::kInterrupted;
 
 // More entries than this are not a release of ours.
 constexpr std::size_t kMaxArchiveEntries = 100000;
@@ -153,7 +155,8 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
                                        : (kept_size >= 0 && static_cast<std::uint64_t>(kept_size) == release.size);
     if (regular && size_fits) {
       std::string bytes = ReadWholeFile(kept);
-      if (static_cast<std::int64_t>(bytes.size()) == kept_size && Sha256OfBytes(bytes.data(), bytes.size()) == *expected) {
+      bool whole = static_cast<std::int64_t>(bytes.size()) == kept_size;
+      if (whole && Sha256OfBytes(bytes.data(), bytes.size()) == *expected) {
         config.Log("using the checked download from an earlier try");
         body = std::move(bytes);
         if (reused) *reused = true;

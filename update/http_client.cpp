@@ -10,6 +10,7 @@
 #include <new>
 
 #include "app/task.h"
+#include "update/update_sentences.h"
 
 namespace qst {
 namespace {
@@ -22,11 +23,11 @@ constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr std::size_t kMaxHostUnits = 255;
 constexpr std::size_t kMaxPathUnits = 4095;
 
-constexpr const char* kNotAnAddress = "Not a valid web address.";
-constexpr const char* kCannotStart = "Could not start the download.";
-constexpr const char* kUnreachable = "Could not reach the server. Check your internet connection and try again.";
-constexpr const char* kInterrupted = "The download was interrupted.";
-constexpr const char* kCancelled = "Cancelled.";
+using sentences::kCancelled;
+using sentences::kInterrupted;
+using sentences::kNotAnAddress;
+constexpr const char* kCannotStart = sentences::kCannotStartDownload;
+constexpr const char* kUnreachable = sentences::kServerUnreachable;
 
 std::once_flag g_init_once;
 bool g_init_ok = false;

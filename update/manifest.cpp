@@ -6,6 +6,7 @@
 
 #include "app/file_helpers.h"
 #include "platform/regular_file.h"
+#include "update/ascii_case.h"
 
 namespace qst {
 namespace {
@@ -17,14 +18,6 @@ constexpr std::size_t kMaxSizeDigits = 15;
 constexpr std::size_t kMaxQuotedPathBytes = 2048;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerHex(std::string_view digits) {
-  std::string out(digits);
-  for (char& c : out) c = LowerAscii(c);
-  return out;
-}
 
 bool IsDigest(std::string_view text) {
   if (text.size() != kDigestLength) return false;
@@ -59,7 +52,7 @@ std::string ParseEntryLine(std::string_view line, ManifestEntry& entry) {
   std::string_view path = line.substr(second + 1);
   if (!IsSafeRelativePath(path)) return "unsafe path " + QuotedPath(path);
 
-  entry.sha256 = LowerHex(digest);
+  entry.sha256 = LowerAscii(digest);
   entry.size = value;
   entry.path = std::string(path);
   return "";
@@ -174,7 +167,9 @@ const ManifestEntry* FindManifestEntry(const UpdateManifest& manifest, std::stri
   for (const ManifestEntry& entry : manifest.entries) {
     if (entry.path.size() != path.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; i < path.size() && same; ++i) same = LowerAscii(entry.path[i]) == LowerAscii(path[i]);
+    for (std::size_t i = 0; i < path.size() && same; ++i) {
+      same = LowerAsciiChar(entry.path[i]) == LowerAsciiChar(path[i]);
+    }
     if (same) return &entry;
   }
   return nullptr;
@@ -191,7 +186,7 @@ std::string FindSha256SumsLine(std::string_view text, std::string_view name) {
       std::string_view rest = line.substr(kDigestLength + 1);
       // "  name" and " *name" are the text-mode and binary-mode forms of the common checksum tools.
       if (rest.front() == ' ' || rest.front() == '*') rest.remove_prefix(1);
-      if (rest == name) return LowerHex(line.substr(0, kDigestLength));
+      if (rest == name) return LowerAscii(line.substr(0, kDigestLength));
     }
     if (last) break;
     start = end + 1;

@@ -8,12 +8,13 @@
 #include "update/ascii_case.h"
 #include "update/download.h"
 #include "update/json.h"
+#include "update/update_sentences.h"
 
 namespace qst {
 namespace {
 
-constexpr const char* kCancelled = "Cancelled.";
-constexpr const char* kUnreachable = "Could not check for updates. Check your internet connection and try again.";
+using sentences::kCancelled;
+constexpr const char* kUnreachable = sentences::kCheckUnreachable;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

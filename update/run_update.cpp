@@ -17,23 +17,22 @@
 #include "update/protected_paths.h"
 #include "update/retire_files.h"
 #include "update/sha256.h"
+#include "update/update_sentences.h"
 
 namespace qst {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCancelled = "Cancelled.";
-constexpr const char* kDamagedList = "The update's file list is damaged, so nothing was changed.";
-constexpr const char* kFailedCheck = "The download did not pass its check, so nothing was changed. Try again later.";
-constexpr const char* kCannotWrite =
-    "Could not write the update into the game folder, so nothing was changed. Is it read only?";
-constexpr const char* kCannotReadTree = "Could not unpack the update, so nothing was changed.";
-constexpr const char* kNotAppImage =
-    "This copy is not running as an AppImage, so it cannot update itself. Download the new version from the "
-    "release page.";
-constexpr const char* kCannotSaveAppImage = "Could not save the update beside the AppImage. Is its folder read only?";
-constexpr const char* kCannotReplaceAppImage = "Could not replace the AppImage with the new version.";
+using sentences::kCancelled;
+using sentences::kCannotReplaceAppImage;
+using sentences::kCannotSaveAppImage;
+using sentences::kCannotWrite;
+using sentences::kDamagedList;
+using sentences::kFailedCheck;
+using sentences::kNotAppImage;
+// An unpacked tree that cannot be walked whole is an unpacking that did not work.
+constexpr const char* kCannotReadTree = sentences::kCannotUnpack;
 
 void RemoveTree(const std::string& path) {
   std::error_code ignored;
@@ -215,9 +214,7 @@ std::string InstallResultMessage(const InstallResult& result) {
     case kInstallMissingFile:
       return kFailedCheck;
     case kInstallMoveFailed:
-      return result.path +
-             " is in use by another program, so the update was undone and nothing was changed. Close that program "
-             "and try again.";
+      return result.path + sentences::kInUse;
     default:
       return kCannotWrite;
   }

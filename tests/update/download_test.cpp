@@ -21,6 +21,7 @@
 #include "update/http_client.h"
 #include "update/release_check.h"
 #include "update/sha256.h"
+#include "update/update_sentences.h"
 
 namespace qst {
 namespace {
@@ -37,11 +38,11 @@ using test::TempDir;
 using test::WriteFile;
 using test::ZipEntry;
 
-constexpr const char* kFailedCheck = "The download did not pass its check, so nothing was changed. Try again later.";
-constexpr const char* kCannotSave = "Could not save the download. Is the disk full?";
-constexpr const char* kCannotUnpack = "Could not unpack the update, so nothing was changed.";
-constexpr const char* kNoProgram = "The update did not contain the game's program, so nothing was changed.";
-constexpr const char* kInterrupted = "The download was interrupted.";
+using sentences::kCannotSave;
+using sentences::kCannotUnpack;
+using sentences::kFailedCheck;
+using sentences::kInterrupted;
+using sentences::kNoProgram;
 
 constexpr const char* kRepo = "example-owner/tobble-port";
 constexpr const char* kListPath = "/api/repos/example-owner/tobble-port/releases";

@@ -15,6 +15,8 @@
 #include "app/task.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"
+#include "scoped_env.h"
+#include "update/update_sentences.h"
 
 namespace qst {
 namespace {
@@ -22,29 +24,10 @@ namespace {
 using test::ReleaseServer;
 using test::Route;
 
-constexpr const char* kUnreachable = "Could not reach the server. Check your internet connection and try again.";
-constexpr const char* kInterrupted = "The download was interrupted.";
-constexpr const char* kNotAnAddress = "Not a valid web address.";
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using sentences::kInterrupted;
+using sentences::kNotAnAddress;
+using test::ScopedEnv;
+constexpr const char* kUnreachable = sentences::kServerUnreachable;
 
 // A port on which nothing listens.
 int ClosedPort() {
@@ -349,7 +332,7 @@ class HttpsTest : public HttpClientTest {
 
 TEST_F(HttpsTest, ATrustedCertificateWorks) {
   auto server = ServeTls({Route::Body("/asset", "secure bytes")});
-  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file);
+  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file.c_str());
   std::string body;
   EXPECT_EQ(HttpGet(server->Url("/asset"), body), "");
   EXPECT_EQ(body, "secure bytes");
@@ -359,7 +342,7 @@ TEST_F(HttpsTest, ACertificateFromAnUntrustedAuthorityIsRefused) {
   auto server = ServeTls({Route::Body("/asset", "secure bytes")});
   std::string body;
   {
-    ScopedEnv trust("SSL_CERT_FILE", other_.ca_file);
+    ScopedEnv trust("SSL_CERT_FILE", other_.ca_file.c_str());
     EXPECT_EQ(HttpGet(server->Url("/asset"), body), kUnreachable);
   }
   // The system's own authorities do not know the test's either.
@@ -371,7 +354,7 @@ TEST_F(HttpsTest, ACertificateFromAnUntrustedAuthorityIsRefused) {
 TEST_F(HttpsTest, ASecureStartNeverDropsToPlainHttp) {
   auto plain = Serve({Route::Body("/asset", "plain bytes")});
   auto secure = ServeTls({Route::Redirect("/down", plain->Url("/asset")), Route::Body("/asset", "secure bytes")});
-  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file);
+  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file.c_str());
   std::string body;
   EXPECT_EQ(HttpGet(secure->Url("/down"), body), kUnreachable);
   EXPECT_TRUE(plain->Requests().empty());

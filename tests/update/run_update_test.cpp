@@ -19,6 +19,8 @@
 #include "support/zip_builder.h"
 #include "update/http_client.h"
 #include "update/install_files.h"
+#include "scoped_env.h"
+#include "update/update_sentences.h"
 
 namespace qst {
 namespace {
@@ -34,10 +36,10 @@ using test::TempDir;
 using test::WriteFile;
 using test::WriteTree;
 
-constexpr const char* kDamaged = "The update's file list is damaged, so nothing was changed.";
-constexpr const char* kFailedCheck = "The download did not pass its check, so nothing was changed. Try again later.";
-constexpr const char* kCannotWrite =
-    "Could not write the update into the game folder, so nothing was changed. Is it read only?";
+using sentences::kCannotWrite;
+using sentences::kFailedCheck;
+using test::ScopedEnv;
+constexpr const char* kDamaged = sentences::kDamagedList;
 constexpr const char* kProgram = "Port.exe";
 constexpr const char* kAsset = "Port-2.0.0-windows-x64.zip";
 
@@ -50,30 +52,6 @@ std::vector<std::string> PathsOf(const FileTable& files) {
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
-
-// Sets an environment variable for the life of the object; a null value unsets it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class RunUpdateTest : public ::testing::Test {
  protected:
