@@ -33,6 +33,14 @@ bool RevealInExplorer(const std::string& path);
 // Opens a folder, a web page or a steam:// address with the desktop's handler.
 bool ShellOpen(const std::string& path_or_address);
 
+// Reads the UTF-8 sequence at `text[i]` into `code` and moves `i` past it. False for a broken sequence (an
+// overlong form, a surrogate, a value past U+10FFFF, a stray or missing continuation byte), with `i` moved past
+// its longest valid beginning, at least one byte: what the system's converter replaces by one U+FFFD.
+bool ReadUtf8(std::string_view text, std::size_t& i, char32_t& code);
+
+// Appends `code` as UTF-8. A lone surrogate's value is written as the three bytes any value below 0x10000 has.
+void AppendUtf8(std::string& out, char32_t code);
+
 // UTF-8 to the platform's wide text (UTF-16 where wchar_t has 16 bits). Broken sequences become U+FFFD.
 std::wstring Utf8ToWide(std::string_view text);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/file_helpers.h"
+
 namespace qst {
 namespace {
 
@@ -41,26 +43,6 @@ bool ReadCodeUnit(JsonParser& p, std::uint32_t& unit) {
 }
 
 bool IsHexDigitAt(const char* at, const char* end) { return at < end && HexDigitValue(*at) >= 0; }
-
-// Surrogate units that are not part of a pair are written as the three bytes their value has, as any
-// other code point below 0x10000 is.
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp <= 0xFFFF) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The bytes strtod would convert (an optional sign, then a decimal or hexadecimal number, "inf",
 // "infinity" or "nan"), read the same way whatever the process's locale is. Returns the count converted,
