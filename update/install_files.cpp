@@ -99,13 +99,18 @@ std::vector<std::string> MissingParents(const std::string& folder, const std::st
 }
 
 // The new copy gets the mode of the file it replaces, or the update's own when it replaces none; the program
-// also needs to be runnable whatever the archive said.
+// also needs to be runnable whatever the archive said. The archive's set-user, set-group and sticky bits are never
+// taken over: unpacked by an administrator they would make a downloaded program run with the administrator's rights.
 void SetMode(const std::string& copy, const std::string& source, const std::string& target, bool program) {
   std::error_code error;
   fs::file_status model = fs::symlink_status(PathFromUtf8(target), error);
-  if (error || !fs::is_regular_file(model)) model = fs::symlink_status(PathFromUtf8(source), error);
+  fs::perms keep = fs::perms::mask;
+  if (error || !fs::is_regular_file(model)) {
+    model = fs::symlink_status(PathFromUtf8(source), error);
+    keep = fs::perms::all;
+  }
   if (!error && fs::is_regular_file(model)) {
-    fs::permissions(PathFromUtf8(copy), model.permissions(), fs::perm_options::replace, error);
+    fs::permissions(PathFromUtf8(copy), model.permissions() & keep, fs::perm_options::replace, error);
   }
   if (!program) return;
   fs::perms mode = fs::status(PathFromUtf8(copy), error).permissions();

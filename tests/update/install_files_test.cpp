@@ -109,6 +109,18 @@ TEST_F(InstallFilesTest, InstallsNewAndReplacedFilesKeepingModesAndMakingTheProg
   EXPECT_EQ(lines.back(), "install: 3 files installed");
 }
 
+TEST_F(InstallFilesTest, NewFilesNeverTakeTheArchivesSpecialModeBits) {
+  // An archive unpacked by an administrator keeps its set-user and set-group bits; the installed copies must not.
+  WriteTree(update, {{"Port.exe", "\x7f" "ELF"}, {"tool", "x"}, {"data.bin", "d"}});
+  ::chmod((update + "/Port.exe").c_str(), 04755);
+  ::chmod((update + "/tool").c_str(), 06711);
+  ::chmod((update + "/data.bin").c_str(), 01644);
+  ASSERT_EQ(InstallFiles(update, game, {"Port.exe", "tool", "data.bin"}, log, "Port.exe").code, kInstalled);
+  EXPECT_EQ(Mode(game + "/Port.exe"), 0755u);
+  EXPECT_EQ(Mode(game + "/tool"), 0711u);
+  EXPECT_EQ(Mode(game + "/data.bin"), 0644u);
+}
+
 TEST_F(InstallFilesTest, AFileMissingFromTheUpdateLeavesNothingBehind) {
   WriteTree(game, {{"first.txt", "old first"}, {"empty-before", ""}});
   fs::create_directories(game + "/was-empty");
