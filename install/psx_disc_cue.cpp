@@ -55,12 +55,7 @@ std::vector<std::string> ParseCueFiles(const std::string& cue_path) {
   if (!ReadSheet(cue_path, text)) return {};
 
   std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = TrimSpace(std::string_view(text).substr(start, end - start));
-    start = end + 1;
+  for (const std::string& line : TrimmedLines(text)) {
     // The keyword must be followed by exactly a space; "FILE\t..." does not count.
     if (line.size() < 5 || ToLower(std::string_view(line).substr(0, 5)) != "file ") continue;
     std::string name = NameOfFileLine(line);

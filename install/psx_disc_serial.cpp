@@ -8,12 +8,7 @@
 namespace qst::hub {
 
 std::string SerialFromSystemCnf(const std::string& text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = TrimSpace(std::string_view(text).substr(start, end - start));
-    start = end + 1;
+  for (const std::string& line : TrimmedLines(text)) {
     auto equals = line.find('=');
     if (equals == std::string::npos) continue;
     if (ToLower(TrimSpace(std::string_view(line).substr(0, equals))) != "boot") continue;

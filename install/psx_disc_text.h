@@ -2,6 +2,7 @@
 // The small text rules that disc images are read by: ASCII lower case, trimming, file extensions.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qst::hub {
 
@@ -10,6 +11,9 @@ std::string ToLower(std::string_view text);
 
 // The text without leading and trailing spaces, tabs, CR and LF.
 std::string TrimSpace(std::string_view text);
+
+// The text's lines, each up to its LF (a last line without one counts too) and trimmed as TrimSpace does.
+std::vector<std::string> TrimmedLines(std::string_view text);
 
 // The extension of the path's file name, from its last '.' and dot included, in lower case; "" when none.
 std::string LowerExtension(std::string_view path);

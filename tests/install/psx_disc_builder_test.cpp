@@ -20,61 +20,52 @@ const LayoutCase kRawLayouts[] = {
     {SectorLayout::kRawMode2, "CD DATA (Mode 2)", "m2f1"},
 };
 
-std::string In(const TempDir& dir, const std::string& command) { return "cd '" + dir.path() + "' && " + command; }
-
-TEST(PsxDiscBuilderTest, BchunkGetsTheIsoImageBackFromTheRawOne) {
-  for (const LayoutCase& c : kRawLayouts) {
-    SCOPED_TRACE(c.cd_read_mode);
-    TempDir dir;
+// Each CD tool reads a raw image of each layout, written afresh for the test.
+class PsxDiscBuilderRawTest : public ::testing::TestWithParam<LayoutCase> {
+ protected:
+  void SetUp() override {
     PsxDiscSpec spec;
     spec.serial = "QRSU-00417";
-    spec.layout = c.layout;
-    PsxDisc disc = WritePsxDisc(dir.path(), spec);
-    EXPECT_EQ(disc.iso.size() % 2048, 0u);
-    EXPECT_EQ(ReadFile(disc.image_path).size(), disc.iso.size() / 2048 * 2352);
-
-    ASSERT_EQ(RunShell(In(dir, "bchunk disc.bin disc.cue track >/dev/null 2>&1")), 0);
-    EXPECT_TRUE(ReadFile(dir / "track01.iso") == disc.iso);
+    spec.layout = GetParam().layout;
+    disc_ = WritePsxDisc(dir_.path(), spec);
   }
+
+  std::string In(const std::string& command) const { return "cd '" + dir_.path() + "' && " + command; }
+
+  TempDir dir_;
+  PsxDisc disc_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PsxDiscBuilderRawTest, ::testing::ValuesIn(kRawLayouts),
+                         [](const auto& info) { return std::string(info.param.cd_read_mode); });
+
+TEST_P(PsxDiscBuilderRawTest, BchunkGetsTheIsoImageBackFromTheRawOne) {
+  EXPECT_EQ(disc_.iso.size() % 2048, 0u);
+  EXPECT_EQ(ReadFile(disc_.image_path).size(), disc_.iso.size() / 2048 * 2352);
+
+  ASSERT_EQ(RunShell(In("bchunk disc.bin disc.cue track >/dev/null 2>&1")), 0);
+  EXPECT_TRUE(ReadFile(dir_ / "track01.iso") == disc_.iso);
 }
 
-TEST(PsxDiscBuilderTest, CdInfoReadsTheCueSheetAndTheFileSystem) {
-  for (const LayoutCase& c : kRawLayouts) {
-    SCOPED_TRACE(c.cd_read_mode);
-    TempDir dir;
-    PsxDiscSpec spec;
-    spec.serial = "QRSE-00652";
-    spec.layout = c.layout;
-    PsxDisc disc = WritePsxDisc(dir.path(), spec);
-
-    std::string info = RunShellOutput(In(dir, "cd-info --no-header --no-device-info --iso9660 -c disc.cue 2>&1"));
-    EXPECT_NE(info.find(std::string("Disc mode is listed as: ") + c.cd_info_mode), std::string::npos) << info;
-    EXPECT_NE(info.find("CD-ROM with ISO 9660 filesystem"), std::string::npos) << info;
-    char listed[64];
-    std::snprintf(listed, sizeof listed, "[LSN %6u]", disc.system_cnf_sector);
-    const auto line = info.find(listed);
-    ASSERT_NE(line, std::string::npos) << info;
-    EXPECT_NE(info.find("system.cnf", line), std::string::npos) << info;
-  }
+TEST_P(PsxDiscBuilderRawTest, CdInfoReadsTheCueSheetAndTheFileSystem) {
+  std::string info = RunShellOutput(In("cd-info --no-header --no-device-info --iso9660 -c disc.cue 2>&1"));
+  EXPECT_NE(info.find(std::string("Disc mode is listed as: ") + GetParam().cd_info_mode), std::string::npos) << info;
+  EXPECT_NE(info.find("CD-ROM with ISO 9660 filesystem"), std::string::npos) << info;
+  char listed[64];
+  std::snprintf(listed, sizeof listed, "[LSN %6u]", disc_.system_cnf_sector);
+  const auto line = info.find(listed);
+  ASSERT_NE(line, std::string::npos) << info;
+  EXPECT_NE(info.find("system.cnf", line), std::string::npos) << info;
 }
 
-TEST(PsxDiscBuilderTest, CdReadFindsSystemCnfInItsSectorsUserData) {
-  for (const LayoutCase& c : kRawLayouts) {
-    SCOPED_TRACE(c.cd_read_mode);
-    TempDir dir;
-    PsxDiscSpec spec;
-    spec.serial = "QRSU-00417";
-    spec.layout = c.layout;
-    PsxDisc disc = WritePsxDisc(dir.path(), spec);
-
-    ASSERT_EQ(RunShell(In(dir, std::string("cd-read --no-header -c disc.cue -m ") + c.cd_read_mode + " -s " +
-                                   std::to_string(disc.system_cnf_sector) + " -n 1 -o sector >/dev/null 2>&1")),
-              0);
-    const std::string sector = ReadFile(dir / "sector");
-    const std::string expected = SystemCnfFor("QRSU-00417");
-    ASSERT_GE(sector.size(), expected.size());
-    EXPECT_EQ(sector.substr(0, expected.size()), expected);
-  }
+TEST_P(PsxDiscBuilderRawTest, CdReadFindsSystemCnfInItsSectorsUserData) {
+  ASSERT_EQ(RunShell(In(std::string("cd-read --no-header -c disc.cue -m ") + GetParam().cd_read_mode + " -s " +
+                        std::to_string(disc_.system_cnf_sector) + " -n 1 -o sector >/dev/null 2>&1")),
+            0);
+  const std::string sector = ReadFile(dir_ / "sector");
+  const std::string expected = SystemCnfFor("QRSU-00417");
+  ASSERT_GE(sector.size(), expected.size());
+  EXPECT_EQ(sector.substr(0, expected.size()), expected);
 }
 
 TEST(PsxDiscBuilderTest, RawSectorsCarrySyncAndTheirAddress) {

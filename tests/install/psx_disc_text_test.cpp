@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qst::hub {
 namespace {
 
@@ -23,6 +26,21 @@ TEST(PsxDiscTextTest, TrimSpace) {
       {"\vx\f", "\vx\f"},  // only spaces, tabs, CR and LF count
   };
   for (const Case& c : cases) EXPECT_EQ(TrimSpace(c.text), c.trimmed) << c.text;
+}
+
+TEST(PsxDiscTextTest, TrimmedLines) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"BOOT = cdrom:\\A.B;1\r\n  TCB = 4\r\n", {"BOOT = cdrom:\\A.B;1", "TCB = 4"}},
+      {"a\n\n b", {"a", "", "b"}},  // a last line without LF still counts
+      {"a\rb\n", {"a\rb"}},        // only LF ends a line
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrimmedLines(c.text), c.lines) << c.text;
 }
 
 TEST(PsxDiscTextTest, LowerExtension) {
