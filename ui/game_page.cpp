@@ -11,6 +11,7 @@
 #include "app/sounds.h"
 #include "install/game_jobs.h"
 #include "ui/dash.h"
+#include "ui/game_title_block.h"
 #include "ui/home_screen.h"
 #include "ui/home_screen_sources.h"
 #include "ui/nav.h"
@@ -32,9 +33,9 @@ constexpr float kTitleBlock = 80.0f;
 constexpr float kButtonHeight = 48.0f;
 constexpr float kButtonGap = 14.0f;
 constexpr float kStatusTop = 72.0f;  // below the buttons' top
-constexpr float kStatusSize = 15.0f;
-constexpr float kErrorWrap = 620.0f;
-constexpr float kBarTop = 28.0f, kBarBottom = 34.0f, kBarRight = 468.0f;
+constexpr GameStatusLineStyle kStatusStyle{
+    .text_size = 15.0f, .bar_top = 28.0f, .bar_bottom = 34.0f, .bar_right = 468.0f, .error_wrap = 620.0f,
+    .idle_alpha = 168};
 constexpr float kCardsBottom = 78.0f;  // above the dash's bottom
 constexpr float kCardsTop = 268.0f;    // above the dash's bottom
 constexpr float kCardGap = 14.0f;
@@ -43,10 +44,8 @@ constexpr float kCardRingRadius = 10.0f;
 
 constexpr int kItems = 6;
 constexpr int kColumns = 3;
-constexpr int kSourcePackage = 1;
 constexpr int kSourcePsxDisc = 2;
 
-constexpr ImU32 kErrorColour = IM_COL32(255, 130, 120, 255);
 constexpr const char* kSavesSection = "Saves and install";
 constexpr const char* kAchievementsSection = "Achievements";
 
@@ -60,33 +59,13 @@ float DrawTitleBlock(App& app, int game) {
   const float s = c.scale;
   const ImVec2 at(c.min.x + kLeft * s, c.min.y + kTitleTop * s);
   const Texture logo = GameArtOf(app, game).logo;
-  if (logo.id != 0 && logo.width > 0 && logo.height > 0) {
-    float w = kLogoWidth, h = kLogoWidth * static_cast<float>(logo.height) / static_cast<float>(logo.width);
-    if (h > kLogoHeight) {
-      h = kLogoHeight;
-      w = kLogoHeight * static_cast<float>(logo.width) / static_cast<float>(logo.height);
-    }
-    dash::DrawImageCover(logo, at, ImVec2(at.x + w * s, at.y + h * s), 1.0f, 0.5f, 0.0f);
-    return h + kLogoGap;
+  ImVec2 size;
+  if (FitLogo(logo, kLogoWidth, kLogoHeight, &size)) {
+    dash::DrawImageCover(logo, at, ImVec2(at.x + size.x * s, at.y + size.y * s), 1.0f, 0.5f, 0.0f);
+    return size.y + kLogoGap;
   }
   dash::DrawText(c.font_bold, kTitleSize, at, White(255), Games()[game].title);
   return kTitleBlock;
-}
-
-void DrawStatusLine(App& app, int game, float y) {
-  const DashContext& c = GetDashContext();
-  const float s = c.scale;
-  const float x = c.min.x + kLeft * s;
-  const GamePageStatusLine line = GamePageStatus(app, game);
-  if (line.running) {
-    dash::DrawText(c.font, kStatusSize, ImVec2(x, y), White(216), line.text.c_str());
-    dash::DrawProgressBar(ImVec2(x, y + kBarTop * s), ImVec2(c.min.x + kBarRight * s, y + kBarBottom * s),
-                          line.progress, White(255));
-  } else if (line.error) {
-    dash::DrawText(c.font, kStatusSize, ImVec2(x, y), kErrorColour, line.text.c_str(), kErrorWrap);
-  } else {
-    dash::DrawText(c.font, kStatusSize, ImVec2(x, y), White(168), line.text.c_str());
-  }
 }
 
 }  // namespace
@@ -97,22 +76,11 @@ void ResetGamePageFocus() { g_focus = GamePageFocus(); }
 
 std::string ReleasesPageAddress() { return "https://github.com/" + GetHubConfig().repo + "/releases"; }
 
-GamePageStatusLine GamePageStatus(App& app, int game) {
-  GamePageStatusLine line;
+GameStatusLine GamePageStatus(App& app, int game) {
+  GameStatusLine line;
   if (game < 0 || game >= GameCount()) return line;
   const GameInfo& info = Games()[game];
-  const GameJobView job = ViewGameJob(app, game);
-  if (job.running) {
-    line.running = true;
-    line.progress = job.progress;
-    line.text = job.status + PercentText(job.progress);
-    return line;
-  }
-  if (job.error && !job.message.empty()) {
-    line.error = true;
-    line.text = job.message;
-    return line;
-  }
+  if (JobStatusLine(ViewGameJob(app, game), line)) return line;
   const std::string version = InstalledVersion(info);
   switch (InstallStateOf(app, game)) {
     case kNotInstalled:
@@ -120,8 +88,7 @@ GamePageStatusLine GamePageStatus(App& app, int game) {
       break;
     case kNeedsGameData:
       line.text = (version.empty() ? std::string("Ready") : "Version " + version) + kStatusSeparator +
-                  "Play asks for your " + (info.source_kind == kSourcePackage ? "copy of the game" : "disc image") +
-                  " the first time";
+                  AsksForGameDataText(info);
       break;
     default:
       line.text = "Installed";
@@ -201,7 +168,7 @@ void DrawGamePage(App& app, int game) {
   }
 
   // 6.
-  DrawStatusLine(app, game, by + kStatusTop * s);
+  DrawGameStatusLine(GamePageStatus(app, game), ImVec2(c.min.x + kLeft * s, by + kStatusTop * s), kStatusStyle);
 
   // 7. The card row along the bottom.
   const float w = c.size.x / s - 2.0f * kLeft - 2.0f * kCardGap;

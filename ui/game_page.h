@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "ui/game_title_block.h"
+
 namespace qst::hub {
 
 class App;
@@ -28,13 +30,7 @@ void DrawGamePage(App& app, int game);
 void ActivateGamePageItem(App& app, int game, int item);
 
 // The status line under the buttons.
-struct GamePageStatusLine {
-  std::string text;
-  bool running = false;    // a job runs: its status, with a progress bar
-  float progress = -1.0f;
-  bool error = false;      // the last job failed: its message
-};
-GamePageStatusLine GamePageStatus(App& app, int game);
+GameStatusLine GamePageStatus(App& app, int game);
 
 // The releases page of the record's repository on the code-hosting site.
 std::string ReleasesPageAddress();

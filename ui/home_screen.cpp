@@ -8,6 +8,7 @@
 #include "app/hub_config.h"
 #include "app/sounds.h"
 #include "ui/dash.h"
+#include "ui/game_title_block.h"
 #include "ui/home_screen_sources.h"
 #include "ui/input_snapshot.h"
 #include "ui/modal.h"
@@ -36,7 +37,9 @@ constexpr float kProjectsTitleSize = 48.0f;
 constexpr float kProjectsBlurbOffset = 70.0f;
 constexpr float kStatusSize = 16.0f;
 constexpr float kStatusWrap = 560.0f;
-constexpr float kBarTop = 30.0f, kBarBottom = 36.0f, kBarRight = 428.0f;
+constexpr GameStatusLineStyle kStatusStyle{
+    .text_size = kStatusSize, .bar_top = 30.0f, .bar_bottom = 36.0f, .bar_right = 428.0f, .error_wrap = kStatusWrap,
+    .idle_alpha = 183};
 constexpr float kTileBottom = 78.0f;  // above the dash's bottom
 constexpr float kCardWidth = 132.0f, kCardGrowth = 28.0f, kCardAspect = 1.5f, kCardGap = 16.0f;
 constexpr float kButtonSide = 104.0f, kButtonGrowth = 10.0f, kButtonGap = 12.0f, kButtonsApart = 22.0f;
@@ -51,7 +54,6 @@ constexpr float kMaxStep = 0.1f;
 
 constexpr ImU32 kSteamColour = IM_COL32(27, 40, 56, 255);
 constexpr ImU32 kCommunityColour = IM_COL32(88, 101, 242, 255);
-constexpr ImU32 kErrorColour = IM_COL32(255, 130, 120, 255);
 
 constexpr const char* kProjectsTitle = "Other QST Projects";
 
@@ -123,29 +125,15 @@ void DrawTitleBlock(App& app, int game, bool projects_current) {
     return;
   }
   const Texture logo = GameArtOf(app, game).logo;
-  if (logo.id != 0 && logo.width > 0 && logo.height > 0) {
-    // As wide as the box allows unless that makes it too tall.
-    float w = kLogoWidth, h = kLogoWidth * static_cast<float>(logo.height) / static_cast<float>(logo.width);
-    if (h > kLogoHeight) {
-      h = kLogoHeight;
-      w = kLogoHeight * static_cast<float>(logo.width) / static_cast<float>(logo.height);
-    }
-    dash::DrawImageCover(logo, ImVec2(x, y), ImVec2(x + w * s, y + h * s), 1.0f, 0.5f, 0.0f);
-    y += (h + kLogoGap) * s;
+  ImVec2 size;
+  if (FitLogo(logo, kLogoWidth, kLogoHeight, &size)) {
+    dash::DrawImageCover(logo, ImVec2(x, y), ImVec2(x + size.x * s, y + size.y * s), 1.0f, 0.5f, 0.0f);
+    y += (size.y + kLogoGap) * s;
   } else {
     dash::DrawText(c.font_bold, kTitleSize, ImVec2(x, y), White(255), Games()[game].title);
     y += kTitleAdvance * s;
   }
-  const HomeStatusLine line = HomeGameStatus(app, game);
-  if (line.running) {
-    dash::DrawText(c.font, kStatusSize, ImVec2(x, y), White(216), line.text.c_str());
-    dash::DrawProgressBar(ImVec2(x, y + kBarTop * s), ImVec2(c.min.x + kBarRight * s, y + kBarBottom * s),
-                          line.progress, White(255));
-  } else if (line.error) {
-    dash::DrawText(c.font, kStatusSize, ImVec2(x, y), kErrorColour, line.text.c_str(), kStatusWrap);
-  } else {
-    dash::DrawText(c.font, kStatusSize, ImVec2(x, y), White(183), line.text.c_str());
-  }
+  DrawGameStatusLine(HomeGameStatus(app, game), ImVec2(x, y), kStatusStyle);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/textures.h"
+#include "ui/game_title_block.h"
 
 namespace qst::hub {
 
@@ -60,13 +61,7 @@ std::string PercentText(float fraction);
 inline constexpr const char* kStatusSeparator = "  \xC2\xB7  ";
 
 // The line under the focused game's title.
-struct HomeStatusLine {
-  std::string text;
-  bool running = false;   // a job runs: text is its status, with a progress bar below
-  float progress = -1.0f; // the job's progress while it runs
-  bool error = false;     // the last job failed: text is its message
-};
-HomeStatusLine HomeGameStatus(App& app, int game);
+GameStatusLine HomeGameStatus(App& app, int game);
 // The line under the projects card's title.
 std::string ProjectsBlurb();
 

@@ -6,6 +6,7 @@
 #include "app/hub_config.h"
 #include "app/install_layout.h"
 #include "install/game_jobs.h"
+#include "ui/game_title_block.h"
 #include "ui/home_screen.h"
 #include "ui/home_screen_sources.h"
 
@@ -43,30 +44,17 @@ std::string GameStatusText(const App& app, int game) {
   }
 }
 
-HomeStatusLine HomeGameStatus(App& app, int game) {
-  HomeStatusLine line;
+GameStatusLine HomeGameStatus(App& app, int game) {
+  GameStatusLine line;
   if (game < 0 || game >= GameCount()) return line;
   const GameInfo& info = Games()[game];
-  const GameJobView job = ViewGameJob(app, game);
-  // A running job shows its progress; a failed one its message until the next job starts.
-  if (job.running) {
-    line.running = true;
-    line.progress = job.progress;
-    line.text = job.status + PercentText(job.progress);
-    return line;
-  }
-  if (job.error && !job.message.empty()) {
-    line.error = true;
-    line.text = job.message;
-    return line;
-  }
+  if (JobStatusLine(ViewGameJob(app, game), line)) return line;
   switch (InstallStateOf(app, game)) {
     case kNotInstalled:
       line.text = "Not on this PC yet";
       break;
     case kNeedsGameData:
-      line.text = std::string("Ready") + kStatusSeparator + "Play asks for your " +
-                  (info.source_kind == kSourcePackage ? "copy of the game" : "disc image") + " the first time";
+      line.text = std::string("Ready") + kStatusSeparator + AsksForGameDataText(info);
       break;
     default: {
       line.text = game == app.running_game ? "Playing now" : "Ready to play";

@@ -245,7 +245,7 @@ TEST_F(GamePageTest, TheStatusLine) {
     if (c.version) WriteVersion(0, c.version);
     app.install_states[0] = c.state;
     GetHubConfig().games[0].source_kind = c.source_kind;
-    const GamePageStatusLine line = GamePageStatus(app, 0);
+    const GameStatusLine line = GamePageStatus(app, 0);
     EXPECT_EQ(line.text, c.text);
     EXPECT_FALSE(line.running || line.error);
     Draw(app);
@@ -257,7 +257,7 @@ TEST_F(GamePageTest, TheStatusLine) {
   EXPECT_TRUE(GamePageStatus(app, 0).error);
   EXPECT_EQ(GamePageStatus(app, 0).text, "No release is out yet.");
   test::HeldJob job(jobs, kJobDownload, "Downloading Tobble Skidorama", 1, 4);
-  const GamePageStatusLine running = GamePageStatus(app, 0);
+  const GameStatusLine running = GamePageStatus(app, 0);
   EXPECT_TRUE(running.running);
   EXPECT_EQ(running.text, "Downloading Tobble Skidorama  25%");
   Draw(app);

@@ -312,7 +312,7 @@ TEST_F(HomeScreenTest, TheLineUnderTheTitle) {
     app.install_states[0] = c.state;
     app.running_game = c.running_game;
     GetHubConfig().games[0].source_kind = c.source_kind;
-    const HomeStatusLine line = HomeGameStatus(app, 0);
+    const GameStatusLine line = HomeGameStatus(app, 0);
     EXPECT_EQ(line.text, c.text);
     EXPECT_FALSE(line.running);
     EXPECT_FALSE(line.error);
@@ -325,7 +325,7 @@ TEST_F(HomeScreenTest, AFailedJobsMessageShowsUntilTheNextJobStarts) {
   GameJobs& jobs = app.games[0]->jobs;
   jobs.error = true;
   jobs.message = "The server answered 404.";
-  HomeStatusLine line = HomeGameStatus(app, 0);
+  GameStatusLine line = HomeGameStatus(app, 0);
   EXPECT_TRUE(line.error);
   EXPECT_EQ(line.text, "The server answered 404.");
   {
