@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,44 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "platform/process.h"
 #include "update/http_client.h"
 #include "update/sha256.h"
 
 namespace fs = std::filesystem;
+using qst::bench::SecondsSince;
 
 namespace {
 
 constexpr std::uint64_t kAssetBytes = 256ull << 20;
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-bool MakeAsset(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::vector<std::uint64_t> block((1u << 20) / sizeof(std::uint64_t));
-  std::uint64_t x = 0x2545F4914F6CDD1Dull;
-  for (std::uint64_t written = 0; written < kAssetBytes && out; written += block.size() * sizeof(block[0])) {
-    for (auto& word : block) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      word = x;
-    }
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
-  }
-  return static_cast<bool>(out);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 std::string ReadSmall(const std::string& path) {
   std::ifstream in(path);
@@ -65,19 +37,12 @@ std::string ReadSmall(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-  int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 9);
-  fs::path folder = base / ("qst-bench-http-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(folder);
+  const qst::bench::BenchRun run = qst::bench::StartBenchRun(argc, argv, "qst-bench-http-", 9);
+  const fs::path& folder = run.folder;
   const std::string asset = (folder / "asset.zip").string();
   const std::string routes = (folder / "routes.json").string();
   const std::string port_file = (folder / "port").string();
-  std::printf("making a %llu MiB asset in %s\n", static_cast<unsigned long long>(kAssetBytes >> 20), folder.c_str());
-  if (!MakeAsset(asset)) {
-    std::fprintf(stderr, "cannot write the asset\n");
-    fs::remove_all(folder);
-    return 1;
-  }
+  if (!qst::bench::MakeNoiseFile(run, asset, kAssetBytes, 0x2545F4914F6CDD1Dull, "asset")) return 1;
   std::ofstream(routes) << "{\"routes\": [{\"path\": \"/asset.zip\", \"file\": \"" << asset << "\"}]}\n";
 
   // The server script lives beside this file's folder in the source tree.
@@ -99,20 +64,20 @@ int main(int argc, char** argv) {
 
   qst::InitHttp();
   std::string expected = qst::Sha256OfFile(asset);
-  long base_kib = PeakKiB();
+  long base_kib = qst::bench::PeakKiB();
   std::vector<double> ours, theirs, theirs_in_memory;
   const bool has_shm = fs::is_directory("/dev/shm");
   const std::string shm_copy = "/dev/shm/qst-bench-http-" + std::to_string(getpid());
   bool same = true;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < run.rounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     int status = std::system(("curl -s -o /dev/null '" + url + "'").c_str());
-    theirs.push_back(Seconds(std::chrono::steady_clock::now() - start));
+    theirs.push_back(SecondsSince(start));
     if (status != 0) std::fprintf(stderr, "curl failed\n");
     if (has_shm) {
       start = std::chrono::steady_clock::now();
       std::system(("curl -s -o '" + shm_copy + "' '" + url + "'").c_str());
-      theirs_in_memory.push_back(Seconds(std::chrono::steady_clock::now() - start));
+      theirs_in_memory.push_back(SecondsSince(start));
       std::error_code ec;
       fs::remove(shm_copy, ec);
     }
@@ -120,30 +85,25 @@ int main(int argc, char** argv) {
     std::string body;
     start = std::chrono::steady_clock::now();
     std::string result = qst::HttpGet(url, body, nullptr, kAssetBytes);
-    ours.push_back(Seconds(std::chrono::steady_clock::now() - start));
+    ours.push_back(SecondsSince(start));
     if (!result.empty()) std::fprintf(stderr, "HttpGet: %s\n", result.c_str());
     same = same && result.empty() && qst::Sha256OfBytes(body.data(), body.size()) == expected;
   }
   server.Kill();
 
   double mib = static_cast<double>(kAssetBytes) / (1 << 20);
-  double best_ours = *std::min_element(ours.begin(), ours.end());
-  double best_theirs = *std::min_element(theirs.begin(), theirs.end());
-  double median_ours = Median(ours);
-  double median_theirs = Median(theirs);
-  std::printf("curl -o /dev/null: best %.3f s (%.0f MiB/s), median %.3f s\n", best_theirs, mib / best_theirs,
-              median_theirs);
-  std::printf("HttpGet:           best %.3f s (%.0f MiB/s), median %.3f s\n", best_ours, mib / best_ours, median_ours);
-  std::printf("ratio (curl time / ours): best %.2f, median %.2f\n", best_theirs / best_ours,
-              median_theirs / median_ours);
+  const qst::bench::Timing http = qst::bench::TimingOf(ours);
+  const qst::bench::Timing curl = qst::bench::TimingOf(theirs);
+  std::printf("curl -o /dev/null: best %.3f s (%.0f MiB/s), median %.3f s\n", curl.best, mib / curl.best, curl.median);
+  std::printf("HttpGet:           best %.3f s (%.0f MiB/s), median %.3f s\n", http.best, mib / http.best, http.median);
+  std::printf("ratio (curl time / ours): best %.2f, median %.2f\n", curl.best / http.best, curl.median / http.median);
   if (has_shm) {
-    double best_shm = *std::min_element(theirs_in_memory.begin(), theirs_in_memory.end());
-    double median_shm = Median(theirs_in_memory);
+    const qst::bench::Timing shm = qst::bench::TimingOf(theirs_in_memory);
     std::printf("curl -o /dev/shm:  best %.3f s (%.0f MiB/s), median %.3f s; ratio to ours: best %.2f, median %.2f\n",
-                best_shm, mib / best_shm, median_shm, best_shm / best_ours, median_shm / median_ours);
+                shm.best, mib / shm.best, shm.median, shm.best / http.best, shm.median / http.median);
   }
   std::printf("bodies complete and correct: %s\n", same ? "yes" : "NO");
-  long peak = PeakKiB();
+  long peak = qst::bench::PeakKiB();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("page faults in all: %ld\n", usage.ru_minflt);

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/hub_config.h"
 #include "app/task.h"
+#include "bench/bench_common.h"
 #include "install/psx_disc_install.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +67,6 @@ bool WriteImage(const std::string& path) {
   return std::fclose(out) == 0 && ok;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 }  // namespace
 
 int main() {
@@ -101,7 +97,7 @@ int main() {
     qst::Task task;
     std::string error = qst::hub::RunPsxDiscInstall(task, game, image, destination);
     std::system("sync");
-    double install = Seconds(start);
+    double install = qst::bench::SecondsSince(start);
     if (!error.empty()) {
       std::fprintf(stderr, "install failed: %s\n", error.c_str());
       return 1;
@@ -111,7 +107,7 @@ int main() {
     start = std::chrono::steady_clock::now();
     if (std::system(("cp '" + image + "' '" + copy + "'").c_str()) != 0) return 1;
     std::system("sync");
-    double cp = Seconds(start);
+    double cp = qst::bench::SecondsSince(start);
     fs::remove(copy);
 
     std::printf("round %d: install %.3f s, cp %.3f s\n", round + 1, install, cp);
@@ -124,16 +120,12 @@ int main() {
 
   // Writing back 700 MiB is at the mercy of the disk and of everything else writing to it: the best round of each
   // shows what the code costs, the median how a busy machine treats it.
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double best_install = *std::min_element(installs.begin(), installs.end());
-  const double best_cp = *std::min_element(cps.begin(), cps.end());
+  const double best_install = qst::bench::Best(installs);
+  const double best_cp = qst::bench::Best(cps);
   const double mib = static_cast<double>(kImageBytes) / (1 << 20);
   std::printf("700 MiB raw image, best of %d: install %.3f s (%.0f MiB/s), cp %.3f s (%.0f MiB/s)\n", kRounds,
               best_install, mib / best_install, best_cp, mib / best_cp);
   std::printf("ratio cp/install: best rounds %.2f, median of rounds %.2f (goal 0.80)\n", best_cp / best_install,
-              median(ratios));
+              qst::bench::Median(ratios));
   return 0;
 }

@@ -3,46 +3,22 @@
 // Usage: bench_sha256 [folder] [rounds]   (the folder defaults to the system's temporary folder)
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "update/sha256.h"
 
 namespace fs = std::filesystem;
+using qst::bench::PeakKiB;
+using qst::bench::SecondsSince;
 
 namespace {
 
 constexpr std::uint64_t kFileBytes = 1ull << 30;
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-bool MakeFile(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  std::vector<std::uint64_t> block((1u << 20) / sizeof(std::uint64_t));
-  std::uint64_t x = 0x9E3779B97F4A7C15ull;
-  for (std::uint64_t written = 0; written < kFileBytes && out; written += block.size() * sizeof(block[0])) {
-    for (auto& word : block) {
-      x ^= x << 13;
-      x ^= x >> 7;
-      x ^= x << 17;
-      word = x;
-    }
-    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
-  }
-  return static_cast<bool>(out);
-}
-
-long PeakKiB(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return usage.ru_maxrss;
-}
 
 std::string RunSha256sum(const std::string& path, double* seconds) {
   auto start = std::chrono::steady_clock::now();
@@ -51,24 +27,17 @@ std::string RunSha256sum(const std::string& path, double* seconds) {
   char buffer[256];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
   if (pipe) pclose(pipe);
-  *seconds = Seconds(std::chrono::steady_clock::now() - start);
+  *seconds = SecondsSince(start);
   return out.substr(0, 64);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-  int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
-  fs::path folder = base / ("qst-bench-sha256-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(folder);
+  const qst::bench::BenchRun run = qst::bench::StartBenchRun(argc, argv, "qst-bench-sha256-", 3);
+  const fs::path& folder = run.folder;
   const std::string file = (folder / "data.bin").string();
-  std::printf("making a %llu MiB file in %s\n", static_cast<unsigned long long>(kFileBytes >> 20), folder.c_str());
-  if (!MakeFile(file)) {
-    std::fprintf(stderr, "cannot write the file\n");
-    fs::remove_all(folder);
-    return 1;
-  }
+  if (!qst::bench::MakeNoiseFile(run, file, kFileBytes, 0x9E3779B97F4A7C15ull, "file")) return 1;
   long base_kib = PeakKiB(RUSAGE_SELF);
 
   // Both read the file from the page cache: one untimed pass warms it.
@@ -78,7 +47,7 @@ int main(int argc, char** argv) {
   std::vector<double> theirs, cpu, portable;
   bool same = true;
   bool has_cpu = qst::Sha256UsesCpuInstructions();
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < run.rounds; ++round) {
     double seconds = 0;
     RunSha256sum(file, &seconds);
     theirs.push_back(seconds);
@@ -87,23 +56,23 @@ int main(int argc, char** argv) {
       qst::ForcePortableSha256ForTesting(force_portable);
       auto start = std::chrono::steady_clock::now();
       std::string digest = qst::Sha256OfFile(file);
-      (force_portable ? portable : cpu).push_back(Seconds(std::chrono::steady_clock::now() - start));
+      (force_portable ? portable : cpu).push_back(SecondsSince(start));
       same = same && digest == expected;
     }
   }
   qst::ForcePortableSha256ForTesting(false);
 
   double mib = static_cast<double>(kFileBytes) / (1 << 20);
-  double best_theirs = *std::min_element(theirs.begin(), theirs.end());
+  double best_theirs = qst::bench::Best(theirs);
   std::printf("sha256sum:                 %.3f s  (%.0f MiB/s)\n", best_theirs, mib / best_theirs);
   if (!cpu.empty()) {
-    double best = *std::min_element(cpu.begin(), cpu.end());
+    double best = qst::bench::Best(cpu);
     std::printf("Sha256OfFile, SHA instr.:  %.3f s  (%.0f MiB/s)  ratio %.2f (sha256sum time / ours)\n", best,
                 mib / best, best_theirs / best);
   } else {
     std::printf("Sha256OfFile, SHA instr.:  this CPU has none\n");
   }
-  double best_portable = *std::min_element(portable.begin(), portable.end());
+  double best_portable = qst::bench::Best(portable);
   std::printf("Sha256OfFile, portable:    %.3f s  (%.0f MiB/s)  ratio %.2f (sha256sum time / ours)\n", best_portable,
               mib / best_portable, best_theirs / best_portable);
   std::printf("digests agree with sha256sum: %s\n", same ? "yes" : "NO");
