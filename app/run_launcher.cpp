@@ -219,6 +219,9 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
     // 4. One toolkit frame. Fonts can only be rebuilt between frames.
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // A fixed frame time for a screenshot: hidden windows are not paced by vsync, so glides and fades would
+    // otherwise stop wherever the drawing speed left them.
+    if (screenshot_mode) ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
     RefreshUiFonts();  // rebakes when the window's scale changed
     clicks.HoldButtonsUp(SDL_GetMouseState(nullptr, nullptr), ImGui::GetIO().MouseDown);
     dash::BeginInputFrame(ImGui::GetIO().DeltaTime);
