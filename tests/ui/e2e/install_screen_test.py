@@ -3,15 +3,17 @@ folder, to be looked at), the file window as a child process (a stand-in zenity 
 disc chosen in it, installed and landing on the game page."""
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
-from launcher_run import BaseFolder  # noqa: E402
+from launcher_run import BaseFolder, launcher_env  # noqa: E402
 
 WIDTH, HEIGHT = 1440, 860
 SCALE = min(HEIGHT / 720, WIDTH / 1280)  # pixels per layout unit
@@ -186,6 +188,129 @@ class InstallScreen(unittest.TestCase):
         self.assert_install_screen(rows)
         self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the error notice's text")
         self.assertFalse(os.path.exists(self.folder.join("games", GAME_ID, "game")))
+
+
+class PrivateDisplay:
+    """An X server of the test's own: no window of another test running beside it takes the keyboard focus while
+    keys are typed. Xvfb picks a free display number and writes it to the pipe."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                         "-nolisten", "tcp"], pass_fds=(write_end,),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as f:
+            number = f.readline().decode().strip()
+        self.name = ":" + number if number else ""
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=30)
+
+
+def wait_for(condition, limit=60.0):
+    """Polls the condition until it gives something true; None when it did not within the limit."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+class RealFileWindow(unittest.TestCase):
+    """The real launcher, left running as a user runs it, and the real zenity: Enter on the chooser opens it, a
+    fixture disc's path is typed into it, and the disc is installed."""
+
+    def setUp(self):
+        if not shutil.which("zenity") or not shutil.which("xdotool"):
+            self.skipTest("zenity and xdotool are needed")
+        self.folder = BaseFolder()
+        self.discs = tempfile.mkdtemp(prefix="qst-discs-")
+        self.tools = tempfile.mkdtemp(prefix="qst-tools-")
+        # The sanitised launcher runs with the sanitizer's runtime preloaded, which its children inherit; zenity
+        # would then end with the runtime's leak report and its exit code. It runs as itself, without it.
+        shim = os.path.join(self.tools, "zenity")
+        with open(shim, "w") as f:
+            f.write("#!/bin/sh\nexec env -u LD_PRELOAD '%s' \"$@\"\n" % shutil.which("zenity"))
+        os.chmod(shim, 0o755)
+        self.display = PrivateDisplay()
+        self.launcher = None
+
+    def tearDown(self):
+        if self.launcher and self.launcher.poll() is None:
+            self.launcher.kill()
+            self.launcher.communicate()
+        self.display.close()
+        self.folder.remove()
+        shutil.rmtree(self.discs, ignore_errors=True)
+        shutil.rmtree(self.tools, ignore_errors=True)
+
+    def xdotool(self, *args):
+        """xdotool's output words; none when it did not end in time (--sync waits for ever on a window that
+        cannot take the focus)."""
+        try:
+            result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display.name),
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+        except subprocess.TimeoutExpired:
+            return []
+        return result.stdout.decode(errors="replace").split()
+
+    def children_of_launcher(self):
+        result = subprocess.run(["pgrep", "-P", str(self.launcher.pid)], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+        return result.stdout.split()
+
+    def test_a_disc_typed_into_zenity_is_installed(self):
+        self.assertTrue(self.display.name, "no display of the test's own could be started")
+        cue = make_disc(self.discs, SERIAL)
+        env = launcher_env(self.folder.exe, DISPLAY=self.display.name, GSETTINGS_BACKEND="memory",
+                           TSK_TEST_BACKGROUND=None, PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"))
+        self.launcher = subprocess.Popen([self.folder.exe, "--offline", "--view", "install:0"], cwd=self.folder.path,
+                                         env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        window = wait_for(lambda: self.xdotool("search", "--onlyvisible", "--pid", str(self.launcher.pid)))
+        self.assertTrue(window, "the launcher's window never showed")
+        window = window[0]
+
+        # Enter on the first row, "Choose disc image"; pressed again until the file window's process starts, since
+        # a key that comes before the window has the focus is lost. Pressing once it started would only bring the
+        # launcher forward again.
+        def dialog_shown():
+            if not self.children_of_launcher():
+                self.xdotool("windowfocus", "--sync", window)
+                self.xdotool("key", "Return")
+            return wait_for(lambda: self.xdotool("search", "--onlyvisible", "--name",
+                                                 "^Choose your Tobble Skidorama disc image$"), 3.0)
+        dialog = wait_for(dialog_shown)
+        self.assertTrue(dialog, "zenity's window never showed")
+        # Without a window manager nothing settles who keeps the focus once the file window maps, so the test
+        # gives it the focus itself before it types; the raise has a test of its own against a real window.
+
+        # The file list loads after the window shows and may swallow early keys, so the path is typed until the
+        # dialog closes with it.
+        data = self.folder.join("games", GAME_ID, "game")
+        for _ in range(15):
+            if not self.xdotool("search", "--onlyvisible", "--name", "^Choose your Tobble Skidorama disc image$"):
+                break
+            self.xdotool("windowfocus", "--sync", dialog[0])
+            self.xdotool("key", "ctrl+l", "ctrl+a")
+            self.xdotool("type", "--delay", "5", cue)
+            self.xdotool("key", "Return")
+            wait_for(lambda: not self.xdotool("search", "--onlyvisible", "--name",
+                                              "^Choose your Tobble Skidorama disc image$"), 1.0)
+        self.assertTrue(wait_for(lambda: os.path.isfile(os.path.join(data, "Tobble Skidorama (USA).iso"))
+                                 and os.path.isfile(os.path.join(data, "disc.txt")) or
+                                 self.launcher.poll() is not None, 120.0), "the disc was not installed")
+        self.assertIsNone(self.launcher.poll(), "the launcher ended by itself")
+
+        # Closed as the system closes it; it ends cleanly.
+        self.launcher.send_signal(signal.SIGTERM)
+        _, err = self.launcher.communicate(timeout=60)
+        self.assertEqual(self.launcher.returncode, 0, err.decode(errors="replace"))
+        self.assertTrue(os.path.isfile(os.path.join(data, "Tobble Skidorama (USA).iso")))
+        self.assertFalse(os.path.exists(data + ".part"))
 
 
 if __name__ == "__main__":
