@@ -27,7 +27,7 @@ bool ValidVariableName(const std::string& name) {
   return !name.empty() && name.find('=') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// The launcher's environment with the spec's variables set on top (a later duplicate wins).
+// The launcher's environment with the ProcessSpec's variables set on top (a later duplicate wins).
 std::vector<std::string> BuildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra) {
   auto overridden = [&](const std::string& name) {
     for (const auto& [key, value] : extra) {

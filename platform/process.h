@@ -33,7 +33,7 @@ class Process {
   // True once the child has ended; its exit code then goes to `exit_code` (-1 when a signal ended it).
   bool Poll(int* exit_code);
   // Blocks until the child ends; returns its exit code, or -1 when a signal ended it. Reads the captured
-  // standard output into `output` when the spec asked for it.
+  // standard output into `output` when the ProcessSpec asked for it.
   int Wait(std::string* output = nullptr);
   // Ends the child at once (used at shutdown) and reaps it.
   void Kill();
