@@ -1,33 +1,12 @@
 """The dash frame in the real launcher's screenshot: the clock and gear of the header and the hint bar are drawn."""
 import os
-import struct
 import sys
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "e2e"))
 from launcher_run import BaseFolder  # noqa: E402
-
-
-def read_pixels(path):
-    """(width, height, rows): rows top first, each a bytes object of B, G, R triples."""
-    with open(path, "rb") as f:
-        data = f.read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width * 3 + 3) // 4 * 4
-    rows = [data[offset + (height - 1 - y) * stride:offset + (height - 1 - y) * stride + width * 3]
-            for y in range(height)]
-    return width, height, rows
-
-
-def brightest(rows, x0, y0, x1, y1):
-    """The largest min(R, G, B) in the rectangle: how white its whitest pixel is."""
-    best = 0
-    for row in rows[y0:y1]:
-        for x in range(x0, x1):
-            best = max(best, min(row[3 * x], row[3 * x + 1], row[3 * x + 2]))
-    return best
+from screenshot_pixels import brightest, read_pixels  # noqa: E402
 
 
 class DashFrameScreenshot(unittest.TestCase):

@@ -1,5 +1,8 @@
 """Running the real launcher from a test: a fresh base folder and the environment of a sanitised window run.
 
+Window tests that type keys use an X server of their own (PrivateDisplay), so that no other test's window takes
+the keys, and poll with wait_for.
+
 The sanitised build reports leaks at exit. Mesa's software GL driver is unloaded when SDL closes the display, and a
 leak inside an unloaded library can no longer be named by the suppression file, so its report fails the run. A
 sanitised launcher therefore runs with the driver preloaded (after the sanitizer runtime, which must come first):
@@ -10,6 +13,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 LAUNCHER = os.environ.get("QST_LAUNCHER", "")
 SOURCE = os.environ.get("QST_SOURCE_DIR", "")
@@ -69,3 +73,33 @@ class BaseFolder:
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+class PrivateDisplay:
+    """An X server of the test's own. Xvfb picks a free display number and writes it to the pipe; `name` is empty
+    when it could not start."""
+
+    def __init__(self, width=1280, height=1024):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                         "%dx%dx24" % (width, height), "-nolisten", "tcp"], pass_fds=(write_end,),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as f:
+            number = f.readline().decode().strip()
+        self.name = ":" + number if number else ""
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=30)
+
+
+def wait_for(condition, limit=60.0):
+    """Polls the condition until it gives something true; None when it did not within the limit."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    return None

@@ -6,7 +6,6 @@ import configparser
 import json
 import os
 import stat
-import struct
 import sys
 import time
 import tomllib
@@ -15,12 +14,11 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from launcher_run import BaseFolder  # noqa: E402
+from screenshot_pixels import brightest, px, read_pixels  # noqa: E402
 
 GAME_ID = "tobble_skidorama"
 PROGRAM = "Tobble_Skidorama_Recompiled.exe"
 CUE = "Tobble Skidorama (USA).cue"
-WIDTH, HEIGHT = 1440, 860
-SCALE = min(HEIGHT / 720, WIDTH / 1280)  # pixels per layout unit
 BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
 
 # The port: notes its arguments, working folder and the files it finds there (with the text of the port's three
@@ -40,24 +38,6 @@ os.rename(record + ".tmp", record)
 time.sleep(0.5)
 open(record + ".ended", "w").close()
 '''
-
-
-def px(units):
-    return int(round(units * SCALE))
-
-
-def brightest(path, x0, y0, x1, y1):
-    with open(path, "rb") as f:
-        data = f.read()
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width * 3 + 3) // 4 * 4
-    best = 0
-    for y in range(y0, y1):
-        row = offset + (height - 1 - y) * stride
-        for x in range(x0, x1):
-            best = max(best, min(data[row + 3 * x:row + 3 * x + 3]))
-    return best
 
 
 class Play(unittest.TestCase):
@@ -285,7 +265,7 @@ class Play(unittest.TestCase):
         os.chmod(self.port, stat.S_IRUSR | stat.S_IWUSR)
         shot = self.screenshot("cannot-start", "--press", "a", "--frames", "40")
         # The launcher drew on to the screenshot, with the error notice at the top.
-        self.assertGreater(brightest(shot, px(600), px(70), px(680), px(100)), 200, "the notice's text")
+        self.assertGreater(brightest(read_pixels(shot)[2], px(600), px(70), px(680), px(100)), 200, "the notice's text")
         self.assertFalse(os.path.exists(self.record))
         # The launcher's files were written for the port all the same.
         self.assertTrue(os.path.exists(os.path.join(self.run_dir, "settings.toml")))

@@ -6,12 +6,11 @@ import shutil
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from launcher_run import BaseFolder, launcher_env  # noqa: E402
+from launcher_run import BaseFolder, PrivateDisplay, launcher_env, wait_for  # noqa: E402
 
 SCREEN = (1280, 1024)
 # 90 % of the screen, at most 1440 x 860, centred.
@@ -19,42 +18,12 @@ WINDOWED = (64, 82, 1152, 860)
 FULL = (0, 0) + SCREEN
 
 
-class PrivateDisplay:
-    """An X server of the test's own, so that no other test's window takes the keys. Xvfb picks a free display
-    number and writes it to the pipe."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                         "%dx%dx24" % SCREEN, "-nolisten", "tcp"], pass_fds=(write_end,),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as f:
-            number = f.readline().decode().strip()
-        self.name = ":" + number if number else ""
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=30)
-
-
-def wait_for(condition, limit=60.0):
-    """Polls the condition until it gives something true; None when it did not within the limit."""
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    return None
-
-
 class LauncherWindow(unittest.TestCase):
     def setUp(self):
         if not shutil.which("xdotool") or not shutil.which("xwininfo") or not shutil.which("xprop"):
             self.skipTest("xdotool, xwininfo and xprop are needed")
         self.folder = BaseFolder()
-        self.display = PrivateDisplay()
+        self.display = PrivateDisplay(*SCREEN)
         self.launcher = None
 
     def tearDown(self):

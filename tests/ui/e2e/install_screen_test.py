@@ -4,49 +4,19 @@ disc chosen in it, installed and landing on the game page."""
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
-from launcher_run import BaseFolder, launcher_env  # noqa: E402
+from launcher_run import BaseFolder, PrivateDisplay, launcher_env, wait_for  # noqa: E402
+from screenshot_pixels import HEIGHT, WIDTH, brightness, brightest, px, read_pixels  # noqa: E402
 
-WIDTH, HEIGHT = 1440, 860
-SCALE = min(HEIGHT / 720, WIDTH / 1280)  # pixels per layout unit
 GAME_ID = "tobble_skidorama"
 SERIAL = "QRSU-00417"  # the record's USA disc
 BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
-
-
-def px(units):
-    return int(round(units * SCALE))
-
-
-def read_pixels(path):
-    """(width, height, rows): rows top first, each a bytes object of B, G, R triples."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:2] != b"BM":
-        raise ValueError("not a BMP")
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width * 3 + 3) // 4 * 4
-    rows = [data[offset + (height - 1 - y) * stride:offset + (height - 1 - y) * stride + width * 3]
-            for y in range(height)]
-    return width, height, rows
-
-
-def brightness(rows, x, y):
-    row = rows[y]
-    return min(row[3 * x], row[3 * x + 1], row[3 * x + 2])
-
-
-def brightest(rows, x0, y0, x1, y1):
-    return max(brightness(rows, x, y) for y in range(y0, y1) for x in range(x0, x1))
 
 
 def region(rows, x0, y0, x1, y1):
@@ -188,36 +158,6 @@ class InstallScreen(unittest.TestCase):
         self.assert_install_screen(rows)
         self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the error notice's text")
         self.assertFalse(os.path.exists(self.folder.join("games", GAME_ID, "game")))
-
-
-class PrivateDisplay:
-    """An X server of the test's own: no window of another test running beside it takes the keyboard focus while
-    keys are typed. Xvfb picks a free display number and writes it to the pipe."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                         "-nolisten", "tcp"], pass_fds=(write_end,),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end, "rb") as f:
-            number = f.readline().decode().strip()
-        self.name = ":" + number if number else ""
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=30)
-
-
-def wait_for(condition, limit=60.0):
-    """Polls the condition until it gives something true; None when it did not within the limit."""
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    return None
 
 
 class RealFileWindow(unittest.TestCase):

@@ -1,45 +1,13 @@
 """The home screen and the game page in the real launcher's screenshots, through its own switches: the size, that
 something is drawn, and where the focus stands after the replayed presses."""
 import os
-import struct
 import sys
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
 from launcher_run import BaseFolder  # noqa: E402
-
-WIDTH, HEIGHT = 1440, 860
-SCALE = min(HEIGHT / 720, WIDTH / 1280)  # pixels per layout unit
-
-
-def read_pixels(path):
-    """(width, height, rows): rows top first, each a bytes object of B, G, R triples."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:2] != b"BM":
-        raise ValueError("not a BMP")
-    offset = struct.unpack_from("<I", data, 10)[0]
-    width, height = struct.unpack_from("<ii", data, 18)
-    stride = (width * 3 + 3) // 4 * 4
-    if offset + stride * height != len(data):
-        raise ValueError("the rows do not fill the file")
-    rows = [data[offset + (height - 1 - y) * stride:offset + (height - 1 - y) * stride + width * 3]
-            for y in range(height)]
-    return width, height, rows
-
-
-def px(units):
-    return int(round(units * SCALE))
-
-
-def brightest(rows, x0, y0, x1, y1):
-    """The largest min(R, G, B) in the rectangle (pixels): how white its whitest pixel is."""
-    best = 0
-    for row in rows[y0:y1]:
-        for x in range(x0, x1):
-            best = max(best, min(row[3 * x], row[3 * x + 1], row[3 * x + 2]))
-    return best
+from screenshot_pixels import HEIGHT, SCALE, WIDTH, brightest, px, read_pixels  # noqa: E402
 
 
 def white_share(rows, x0, y0, x1, y1):
