@@ -25,7 +25,6 @@
 namespace qst::hub {
 namespace {
 
-constexpr int kPsxSource = 2;  // GameInfo::source_kind of a PlayStation game
 constexpr double kStaleBackups = -10.0;
 constexpr const char* kReturnNoteSeen = "return_note_seen";
 constexpr const char* kOtherPortName = "Gorlath Diroduredi";
@@ -64,7 +63,7 @@ void App::PrimaryAction(int index) {
 void App::Play(int index) {
   if (!ValidGame(index)) return;
   const GameInfo& info = Games()[index];
-  const bool port_has_own_return = info.source_kind == kPsxSource || !GetHubConfig().launcher_argument.empty();
+  const bool port_has_own_return = info.source_kind == kPlayStationSource || !GetHubConfig().launcher_argument.empty();
   if (!port_has_own_return || !settings || settings->GetBool(kReturnNoteSeen, false)) {
     StartGame(index);
     return;
@@ -99,7 +98,7 @@ bool App::StartGame(int index) {
     return false;
   }
 
-  if (info.source_kind == kPsxSource) {
+  if (info.source_kind == kPlayStationSource) {
     const InstalledDisc installed = ReadDiscTxt(info);
     if (installed.disc == nullptr) {
       OpenInstallScreen(index);

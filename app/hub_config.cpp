@@ -17,7 +17,7 @@ GameInfo MakeTobbleSkidorama() {
   game.accent_color[2] = 0.12f;
   game.accent_color[3] = 1.0f;
   game.tagline = "Fennick, Brummock and the gang on four wheels.";
-  game.source_kind = 2;
+  game.source_kind = kPlayStationSource;
   game.art_id = 90417263;
   game.grid_art = "grid/ea91ed3e2d315a7593b13abb3c99538b.png";
   game.hero_art = "https://raw.githubusercontent.com/Quarrystone/tobble-skidorama-recompiled/main/docs/steam/hero.png";

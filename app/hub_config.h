@@ -39,6 +39,11 @@ struct GameOption {
   bool widescreen = false;         // this option turns the 16:9 picture on
 };
 
+// What GameInfo::source_kind names: the kind of copy the game's data comes from.
+constexpr int kXboxDiscSource = 0;      // an Xbox 360 disc image
+constexpr int kXboxPackageSource = 1;   // an Xbox 360 package file
+constexpr int kPlayStationSource = 2;   // a PlayStation disc image
+
 // One game of the collection.
 struct GameInfo {
   const char* id = "";
@@ -48,7 +53,7 @@ struct GameInfo {
   std::uint32_t xbox_title_id = 0;            // 0 for a PlayStation game
   float accent_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // RGBA, 0..1
   const char* tagline = "";
-  int source_kind = 0;                        // 0 Xbox 360 disc image, 1 Xbox 360 package, 2 PlayStation disc
+  int source_kind = kXboxDiscSource;
   int art_id = 0;                             // the game's number on the art service
   const char* grid_art = "";                  // relative to the art service's base, or an absolute https:// address
   const char* hero_art = "";

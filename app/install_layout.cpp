@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/file_helpers.h"
+#include "app/hub_config.h"
 #include "app/settings_store.h"
 #include "install/disc_txt.h"
 #include "install/psx_disc_serial.h"
@@ -20,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPlayStationSource = 2;
 constexpr int kMaxMultiplier = 8;
 // Keeps base x multiplier inside an int whatever the list holds.
 constexpr long long kMaxBaseHeight = INT_MAX / kMaxMultiplier;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/file_helpers.h"
+#include "app/hub_config.h"
 #include "app/install_layout.h"
 #include "app/launcher_options.h"
 #include "install/psx_disc_install.h"
@@ -14,8 +15,6 @@
 namespace qst::hub {
 namespace {
 
-constexpr int kXboxPackageSource = 1;
-constexpr int kPlayStationSource = 2;
 
 // What a PlayStation port keeps in each region's folder and an update must leave alone.
 constexpr const char* kPsxRegionKeeps[] = {

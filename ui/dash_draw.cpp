@@ -14,9 +14,6 @@ namespace {
 
 ImTextureID TexId(const Texture& t) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.id)); }
 
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-ImU32 Black(int alpha) { return IM_COL32(0, 0, 0, alpha); }
-
 // The baked font nearest to the wanted pixel size, and the size to draw it at.
 ImFont* Resolve(ImFont* font, float size, float* pixel_size) {
   const DashContext& c = GetDashContext();

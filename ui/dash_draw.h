@@ -12,6 +12,10 @@
 
 namespace qst::hub::dash {
 
+// White and black at the given alpha (0..255): the colours most of the dash is drawn in.
+inline ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
+inline ImU32 Black(int alpha) { return IM_COL32(0, 0, 0, alpha); }
+
 // A rectangle in pixels.
 struct Rect {
   ImVec2 min;

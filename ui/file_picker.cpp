@@ -11,8 +11,6 @@
 namespace qst::hub {
 namespace {
 
-constexpr int kSourcePackage = 1;
-constexpr int kSourcePsxDisc = 2;
 
 // The raise and the test-background switch, read once per run on first use. Interface and picker threads both
 // raise, so both live under one lock of their own (never taken while the state's mutex is held).
@@ -27,8 +25,8 @@ bool TestBackgroundOn() {
 
 // The file types the dialog offers for a kind of copy; the first is selected.
 std::vector<plat::FileDialogFilter> FiltersFor(int source_kind) {
-  if (source_kind == kSourcePackage) return {{"Xbox 360 game packages (all files)", "*.*"}};
-  if (source_kind == kSourcePsxDisc) {
+  if (source_kind == kXboxPackageSource) return {{"Xbox 360 game packages (all files)", "*.*"}};
+  if (source_kind == kPlayStationSource) {
     return {{"PlayStation disc images (*.cue, *.bin, *.iso)", "*.cue;*.bin;*.iso"}, {"All files", "*.*"}};
   }
   return {{"Xbox 360 disc images (*.iso)", "*.iso"}, {"All files", "*.*"}};

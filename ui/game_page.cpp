@@ -21,6 +21,7 @@ namespace {
 
 using dash::DashContext;
 using dash::GetDashContext;
+using dash::White;
 
 // Layout, in layout units from the dash's top-left corner.
 constexpr float kLeft = 48.0f;
@@ -44,14 +45,11 @@ constexpr float kCardRingRadius = 10.0f;
 
 constexpr int kItems = 6;
 constexpr int kColumns = 3;
-constexpr int kSourcePsxDisc = 2;
 
 constexpr const char* kSavesSection = "Saves and install";
 constexpr const char* kAchievementsSection = "Achievements";
 
 GamePageFocus g_focus;
-
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
 
 // The logo fitted into its box, or the title; returns the block's height in layout units.
 float DrawTitleBlock(App& app, int game) {
@@ -110,9 +108,11 @@ void ActivateGamePageItem(App& app, int game, int item) {
     case 5:
       app.OpenGameSettings(game, kSavesSection);
       break;
-    case 3:
-      app.OpenGameSettings(game, Games()[game].source_kind == kSourcePsxDisc ? kSavesSection : kAchievementsSection);
+    case 3: {
+      const bool psx = Games()[game].source_kind == kPlayStationSource;
+      app.OpenGameSettings(game, psx ? kSavesSection : kAchievementsSection);
       break;
+    }
     case 4:
       ShellOpen(ReleasesPageAddress());
       break;
@@ -180,7 +180,7 @@ void DrawGamePage(App& app, int game) {
     x += (widths[i] + kCardGap) * s;
   }
   const dash::Rect* cards = items + kColumns;
-  if (Games()[game].source_kind == kSourcePsxDisc)
+  if (Games()[game].source_kind == kPlayStationSource)
     DrawDiscCard(game, cards[0].min, cards[0].max);
   else
     DrawAchievementsPanel(app, game, cards[0].min, cards[0].max);

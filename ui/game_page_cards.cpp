@@ -18,6 +18,8 @@ namespace {
 
 using dash::DashContext;
 using dash::GetDashContext;
+using dash::Black;
+using dash::White;
 
 constexpr float kPanelAlpha = 0.08f;
 constexpr float kInset = 18.0f;
@@ -31,9 +33,6 @@ constexpr float kIconPitch = 52.0f;
 constexpr float kIconRadius = 6.0f;
 
 constexpr float kSavesStatusTop = 104.0f;
-
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-ImU32 Black(int alpha) { return IM_COL32(0, 0, 0, alpha); }
 
 // A line of text under a card's title.
 void DrawCardText(ImVec2 min, ImVec2 max, const char* text) {

@@ -1,15 +1,16 @@
 #include "ui/game_title_block.h"
 
+#include "app/hub_config.h"
 #include "ui/dash.h"
 #include "ui/home_screen.h"
 
 namespace qst::hub {
+
+using dash::White;
+
 namespace {
 
-constexpr int kSourcePackage = 1;  // an Xbox 360 package file
 constexpr ImU32 kErrorColour = IM_COL32(255, 130, 120, 255);
-
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
 
 }  // namespace
 
@@ -37,8 +38,8 @@ bool JobStatusLine(const GameJobView& job, GameStatusLine& line) {
 }
 
 std::string AsksForGameDataText(const GameInfo& game) {
-  return std::string("Play asks for your ") + (game.source_kind == kSourcePackage ? "copy of the game" : "disc image") +
-         " the first time";
+  const bool package = game.source_kind == kXboxPackageSource;
+  return std::string("Play asks for your ") + (package ? "copy of the game" : "disc image") + " the first time";
 }
 
 void DrawGameStatusLine(const GameStatusLine& line, ImVec2 at, const GameStatusLineStyle& style) {

@@ -19,6 +19,8 @@ namespace {
 
 using dash::DashContext;
 using dash::GetDashContext;
+using dash::Black;
+using dash::White;
 
 // Layout, in layout units from the dash's top-left corner.
 constexpr float kLeft = 48.0f;
@@ -58,9 +60,6 @@ constexpr ImU32 kCommunityColour = IM_COL32(88, 101, 242, 255);
 constexpr const char* kProjectsTitle = "Other QST Projects";
 
 HomeState g_home;
-
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-ImU32 Black(int alpha) { return IM_COL32(0, 0, 0, alpha); }
 
 // Moves a weight towards its target; with few frames drawn (a screenshot run) it jumps there.
 void Ease(float& weight, float target, float rate, bool ease) {

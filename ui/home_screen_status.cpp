@@ -14,7 +14,6 @@ namespace qst::hub {
 namespace {
 
 constexpr int kJobUpdateCheck = 2;
-constexpr int kSourcePackage = 1;  // an Xbox 360 package file
 
 }  // namespace
 
@@ -37,7 +36,7 @@ std::string GameStatusText(const App& app, int game) {
     case kNotInstalled:
       return "Not installed";
     case kNeedsGameData:
-      if (game >= 0 && game < GameCount() && Games()[game].source_kind == kSourcePackage) return "Needs your copy";
+      if (game >= 0 && game < GameCount() && Games()[game].source_kind == kXboxPackageSource) return "Needs your copy";
       return "Needs your disc";
     default:
       return std::string();

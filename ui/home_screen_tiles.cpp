@@ -13,6 +13,8 @@ namespace {
 
 using dash::DashContext;
 using dash::GetDashContext;
+using dash::Black;
+using dash::White;
 
 constexpr float kCardRadius = 8.0f;
 constexpr float kShadowRadius = 10.0f;
@@ -34,9 +36,6 @@ constexpr float kSymbolHeight = 0.42f;  // the symbol's centre, as a fraction of
 constexpr float kIconHalf = 17.0f;
 constexpr float kButtonLabelSize = 13.0f;
 constexpr float kLabelTop = 0.3f;       // the label's top above the tile's bottom, as a fraction of its height
-
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-ImU32 Black(int alpha) { return IM_COL32(0, 0, 0, alpha); }
 
 void DrawShadow(ImVec2 min, ImVec2 max) {
   const DashContext& c = GetDashContext();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/hub_config.h"
 #include "app/task.h"
 #include "install/game_jobs.h"
 #include "ui/dash.h"
@@ -32,8 +33,6 @@ constexpr float kHeroAlpha = 0.55f;
 constexpr float kHeroAlignment = 0.72f;
 constexpr int kDimAlpha = 89;
 
-constexpr int kSourcePackage = 1;
-constexpr int kSourcePsxDisc = 2;
 
 constexpr const char* kCancelled = "Cancelled.";
 constexpr const char* kShowWindowHelp = "Brings the file window to the front, in case it opened behind.";
@@ -65,7 +64,7 @@ void DrawShowWindowRows(const char* paragraph, dash::Rows& rows) {
 void DrawDiscRows(App& app, int game, dash::Rows& rows) {
   const GameInfo& info = Games()[game];
   const std::string title = info.title;
-  const bool psx = info.source_kind == kSourcePsxDisc;
+  const bool psx = info.source_kind == kPlayStationSource;
 
   // 1. What the port needs, and why.
   if (psx) {
@@ -189,7 +188,7 @@ void DrawInstallScreen(App& app, int game) {
                     ImVec2(c.min.x + kListRight * s, c.max.y - kListBottomGap * s), true, nullptr);
     if (jobs.task.state.load() == Task::kRunning) {
       DrawRunningRows(jobs.task, rows);
-    } else if (info.source_kind == kSourcePackage) {
+    } else if (info.source_kind == kXboxPackageSource) {
       DrawPackageSource(app, game, rows);
     } else {
       DrawDiscRows(app, game, rows);

@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/hub_config.h"
 #include "ui/dash.h"
 #include "ui/install_screen.h"
 
 namespace qst::hub {
+
+using dash::White;
+
 namespace {
 
 // Layout, in layout units inside the panel.
@@ -29,9 +33,6 @@ constexpr float kPanelTop = 58.0f;
 constexpr float kDiscNoteRoom = 64.0f;
 constexpr float kPackageNoteRoom = 80.0f;
 
-constexpr int kSourcePackage = 1;
-constexpr int kSourcePsxDisc = 2;
-
 constexpr double kGiB = 1073741824.0;
 constexpr double kMiB = 1048576.0;
 
@@ -41,8 +42,6 @@ constexpr const char* kXboxDiscNote =
 constexpr const char* kPsxDiscNote =
     "Make the image (.cue and .bin) from your own disc. Another good dump of a supported disc works too, as only "
     "its serial is checked.";
-
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
 
 // One line of the panel: a label and its value, or a spacer.
 struct InfoRow {
@@ -96,12 +95,12 @@ void AddIfSet(std::vector<InfoRow>& rows, const char* label, const std::string& 
 }  // namespace
 
 void DrawSourceInfo(const GameInfo& game, ImVec2 position, float width) {
-  if (game.source_kind == kSourcePsxDisc) {
+  if (game.source_kind == kPlayStationSource) {
     DrawSupportedDiscs(game, position, width);
     return;
   }
   const HubConfig& hub = GetHubConfig();
-  const bool package = game.source_kind == kSourcePackage;
+  const bool package = game.source_kind == kXboxPackageSource;
   char title_id[16];
   std::snprintf(title_id, sizeof title_id, "%08X", static_cast<unsigned>(game.xbox_title_id));
 

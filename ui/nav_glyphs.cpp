@@ -8,8 +8,6 @@ namespace {
 constexpr const char* kKeyCapWords[kNavActionCount] = {"Up", "Down", "Left", "Right", "Enter", "Esc",
                                                         "Del", "Tab",  "Q",    "E",     "Enter"};
 
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-
 // Text centred on a point.
 void DrawCentred(ImFont* font, float size, ImVec2 centre, ImU32 colour, const char* text) {
   const ImVec2 t = MeasureText(font, size, text);

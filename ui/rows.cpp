@@ -40,7 +40,6 @@ constexpr float kIconSide = 52.0f;
 
 constexpr const char* kKeyBindingHelp = "Press A, or click, then press the key to use.";
 
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
 }  // namespace
 
 void DrawTintedImage(const Texture& texture, ImVec2 min, ImVec2 max, ImU32 tint, float corner_radius_px) {

@@ -36,8 +36,6 @@ constexpr float kTrackClickMargin = 10.0f;
 
 constexpr const char* kCustom = "Custom";
 
-ImU32 White(int alpha) { return IM_COL32(255, 255, 255, alpha); }
-
 // A slider that cannot move: an empty or reversed range, or a step that is not positive.
 bool SliderIsDegenerate(float min_value, float max_value, float step) {
   return !(max_value > min_value) || !(step > 0.0f);
