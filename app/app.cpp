@@ -273,7 +273,9 @@ void App::OpenProjects() { view = View::Projects; }
 
 void App::RefreshInstallStates() {
   install_states.resize(games.size(), kNotInstalled);
+  installed_versions.resize(games.size());
   for (std::size_t i = 0; i < games.size(); ++i) {
+    installed_versions[i] = InstalledVersion(Games()[i]);
     const int state = InstallState(Games()[i]);
     if (state != install_states[i]) {
       // PENDING(achievements): a game whose state changed gets its achievements marked not loaded.

@@ -95,6 +95,8 @@ class App {
   int game = 0;                     // the selected game
   bool quit = false;                // ends the frame loop
   std::vector<int> install_states;  // 0, 1 or 2 per game
+  // The installed port's version per game, "" when none: read with the states, not by every frame that shows it.
+  std::vector<std::string> installed_versions;
   std::vector<std::unique_ptr<GameState>> games;  // same index as Games()
   std::unique_ptr<SettingsStore> settings;        // the launcher's own settings file
   // PENDING(art cache): `art`.

@@ -79,7 +79,7 @@ GameStatusLine GamePageStatus(App& app, int game) {
   if (game < 0 || game >= GameCount()) return line;
   const GameInfo& info = Games()[game];
   if (JobStatusLine(ViewGameJob(app, game), line)) return line;
-  const std::string version = InstalledVersion(info);
+  const std::string version = InstalledVersionOf(app, game);
   switch (InstallStateOf(app, game)) {
     case kNotInstalled:
       line.text = "Not on this PC yet. Download gets the newest version.";

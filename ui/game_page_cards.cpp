@@ -112,7 +112,7 @@ void DrawReleaseNotesCard(App& app, int game, ImVec2 min, ImVec2 max) {
   dl->AddRectFilledMultiColor(ImVec2(min.x, min.y + 0.3f * h), max, Black(0), Black(0), Black(224), Black(224));
   // 4-5.
   dash::DrawText(c.font, 13.0f, ImVec2(min.x + kInset * s, max.y - 66.0f * s), White(178), "What's new");
-  const std::string version = InstalledVersion(Games()[game]);
+  const std::string version = InstalledVersionOf(app, game);
   const std::string title = version.empty() ? "Release notes" : "Version " + version + " release notes";
   dash::DrawText(c.font_semibold, 17.0f, ImVec2(min.x + kInset * s, max.y - 46.0f * s), White(255), title.c_str());
 }

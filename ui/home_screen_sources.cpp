@@ -17,6 +17,11 @@ int InstallStateOf(const App& app, int game) {
   return game >= 0 && game < static_cast<int>(app.install_states.size()) ? app.install_states[game] : kNotInstalled;
 }
 
+std::string InstalledVersionOf(const App& app, int game) {
+  return game >= 0 && game < static_cast<int>(app.installed_versions.size()) ? app.installed_versions[game]
+                                                                              : std::string();
+}
+
 GameJobView ViewGameJob(const App& app, int game) {
   GameJobView view;
   if (!ValidGame(app, game)) return view;

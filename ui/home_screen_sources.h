@@ -13,6 +13,8 @@ class App;
 
 // The game's install state (0, 1 or 2); 0 for an index that is no game.
 int InstallStateOf(const App& app, int game);
+// The game's installed version as last read with the install states; "" for none or an index that is no game.
+std::string InstalledVersionOf(const App& app, int game);
 
 // A game's job slot as the screens show it.
 struct GameJobView {

@@ -57,7 +57,7 @@ GameStatusLine HomeGameStatus(App& app, int game) {
       break;
     default: {
       line.text = game == app.running_game ? "Playing now" : "Ready to play";
-      const std::string version = InstalledVersion(info);
+      const std::string version = InstalledVersionOf(app, game);
       if (!version.empty()) line.text += kStatusSeparator + std::string("Version ") + version;
       const AchievementSummary achievements = GameAchievementSummary(app, game);
       if (achievements.found)

@@ -241,8 +241,7 @@ TEST_F(GamePageTest, TheStatusLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::filesystem::remove_all(GameDir(Games()[0]));
-    if (c.version) WriteVersion(0, c.version);
+    SetInstalledVersion(0, c.version);
     app.install_states[0] = c.state;
     GetHubConfig().games[0].source_kind = c.source_kind;
     const GameStatusLine line = GamePageStatus(app, 0);

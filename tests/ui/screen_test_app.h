@@ -65,12 +65,17 @@ class ScreenTest : public HeadlessDash {
       app_->games.push_back(std::move(state));
     }
     app_->install_states.assign(games.size(), hub::kNotInstalled);
+    app_->installed_versions.assign(games.size(), std::string());
     return *app_;
   }
 
-  // Writes the installed port's file list with its version line.
-  static void WriteVersion(int game, const std::string& version) {
-    WriteFile(hub::GameDir(hub::Games()[game]) + "/update-files.txt", "version " + version + "\n");
+  // Leaves the game's folder with no port, or with a port's file list of this version, and reads it again as the
+  // App does with the install states.
+  void SetInstalledVersion(int game, const char* version) {
+    const hub::GameInfo& info = hub::Games()[game];
+    std::filesystem::remove_all(hub::GameDir(info));
+    if (version) WriteFile(hub::GameDir(info) + "/update-files.txt", std::string("version ") + version + "\n");
+    app_->installed_versions[game] = hub::InstalledVersion(info);
   }
 
   TempDir folder_;
