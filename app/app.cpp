@@ -5,14 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
+#include "app/command_line.h"
 #include "app/icon_masks.h"
-#include "app/install_layout.h"
-#include "app/settings_store.h"
-#include "app/sounds.h"
-#include "app/text_file_settings.h"
-#include "app/text_lines.h"
-#include "app/toml_settings.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "core/settings_store.h"
+#include "core/sounds.h"
+#include "core/text_file_settings.h"
+#include "core/text_lines.h"
+#include "core/toml_settings.h"
 #include "install/game_jobs.h"
 #include "ui/dash.h"
 #include "ui/file_picker.h"
@@ -32,7 +34,7 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 }  // namespace
 
 App::App(LauncherOptions options_in, CreateTextureFn create_texture_in, SDL_Window* window_in)
-    : options(std::move(options_in)), create_texture(create_texture_in), window(window_in) {}
+    : AppState(std::move(options_in), create_texture_in, window_in) {}
 
 App::~App() {
   // The same steps again: harmless after Shutdown, and enough when Shutdown never ran.
@@ -42,8 +44,6 @@ App::~App() {
   updates.task.cancel.store(true);
   // PENDING(PC searches): cancel and join both searches.
 }
-
-bool App::ValidGame(int index) const { return index >= 0 && index < static_cast<int>(games.size()); }
 
 void App::Init() {
   const HubConfig& hub = GetHubConfig();
@@ -228,64 +228,6 @@ void App::FreeTextures() {
   TextureDeleteHook(picture);
   TextureDeleteHook(community_icon);
   TextureDeleteHook(steam_icon);
-}
-
-void App::OpenHome(int row) {
-  RefreshInstallStates();
-  if (row >= 0) {
-    FocusHomeGame(row);
-  } else if (row == -2) {
-    FocusHomeProjectsCard();
-  }
-  view = View::Home;
-}
-
-void App::OpenGamePage(int index) {
-  if (!ValidGame(index)) return;
-  game = index;
-  RefreshInstallStates();
-  ResetGamePageFocus();
-  view = View::GamePage;
-}
-
-void App::OpenGameSettings(int index, const char* section) {
-  if (!ValidGame(index)) return;
-  game = index;
-  games[index]->settings->Load();  // the port may have changed it since
-  // PENDING(achievements): mark the game's achievements not loaded.
-  // PENDING(settings pages): focus the section list; when `section` is found, select it and focus its rows.
-  (void)section;
-  view = View::GameSettings;
-}
-
-void App::OpenInstallScreen(int index) {
-  if (!ValidGame(index)) return;
-  game = index;
-  view = View::Install;
-}
-
-void App::OpenLauncherSettings() {
-  // PENDING(settings pages): focus the section list of `settings_page`.
-  view = View::LauncherSettings;
-}
-
-void App::OpenProjects() { view = View::Projects; }
-
-void App::RefreshInstallStates() {
-  install_states.resize(games.size(), kNotInstalled);
-  installed_versions.resize(games.size());
-  for (std::size_t i = 0; i < games.size(); ++i) {
-    installed_versions[i] = InstalledVersion(Games()[i]);
-    const int state = InstallState(Games()[i]);
-    if (state != install_states[i]) {
-      // PENDING(achievements): a game whose state changed gets its achievements marked not loaded.
-      install_states[i] = state;
-    }
-  }
-}
-
-void App::Toast(const std::string& text, bool error) {
-  dash::ShowToast(text, error);
 }
 
 Rgba App::ClearColor() const { return Rgba{0.0f, 0.0f, 0.0f, 1.0f}; }

@@ -2,9 +2,10 @@
 // every game's ended job once per frame.
 #include "app/app.h"
 
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/settings_store.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "core/settings_store.h"
 #include "install/game_jobs.h"
 
 namespace qst::hub {

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/psx_port_settings.h"
-#include "app/settings_store.h"
-#include "app/sounds.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "core/psx_port_settings.h"
+#include "core/settings_store.h"
+#include "core/sounds.h"
 #include "install/disc_txt.h"
 #include "install/game_jobs.h"
 #include "install/psx_disc_serial.h"

@@ -2,10 +2,10 @@
 // download, install and restart that ask the user nothing.
 #include "app/app.h"
 
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/launcher_options.h"
-#include "app/settings_store.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "app/command_line.h"
+#include "core/settings_store.h"
 #include "ui/modal.h"
 #include "update/cleanup_old_files.h"
 #include "update/release_check.h"

@@ -1,4 +1,4 @@
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 #include "app/run_launcher.h"
 #include "platform/self.h"
 

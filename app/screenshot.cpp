@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/file_helpers.h"
+#include "core/file_helpers.h"
 
 namespace qst::hub {
 namespace {

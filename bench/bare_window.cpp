@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_functions.h"
+#include "core/gl_functions.h"
 #include "app/screenshot.h"
 
 int main(int argc, char** argv) {

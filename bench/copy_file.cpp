@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_helpers.h"
-#include "app/task.h"
+#include "core/file_helpers.h"
+#include "core/task.h"
 #include "bench/bench_common.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/install_layout.h"
+#include "core/install_layout.h"
 #include "update/install_files.h"
 #include "update/manifest.h"
 #include "update/retire_files.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/hub_config.h"
-#include "app/task.h"
+#include "core/hub_config.h"
+#include "core/task.h"
 #include "bench/bench_common.h"
 #include "install/psx_disc_install.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/install_layout.h"
-#include "app/text_lines.h"
+#include "core/install_layout.h"
+#include "core/text_lines.h"
 #include "install/psx_disc_cue.h"
 #include "install/psx_disc_serial.h"
 #include "install/psx_disc_text.h"

@@ -3,7 +3,7 @@
 // serial, then the file name of the cue sheet beside it), each ended by LF.
 #include <string>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 
 namespace qst::hub {
 

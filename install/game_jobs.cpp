@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "app/file_helpers.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/launcher_options.h"
+#include "core/file_helpers.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "update/updater_config.h"
 #include "install/psx_disc_install.h"
 #include "update/release_check.h"
 #include "update/run_update.h"

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/hub_config.h"
-#include "app/task.h"
+#include "core/hub_config.h"
+#include "core/task.h"
 #include "update/updater_config.h"
+#include "install/install_state.h"
 
 namespace qst::hub {
 

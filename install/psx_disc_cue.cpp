@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/file_helpers.h"
-#include "app/text_lines.h"
+#include "core/file_helpers.h"
+#include "core/text_lines.h"
 #include "install/psx_disc_text.h"
 #include "platform/regular_file.h"
 #include "update/manifest.h"

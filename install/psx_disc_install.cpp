@@ -4,9 +4,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/file_helpers.h"
-#include "app/install_layout.h"
-#include "app/task.h"
+#include "core/file_helpers.h"
+#include "core/install_layout.h"
+#include "core/task.h"
 #include "install/disc_txt.h"
 #include "install/psx_disc_cue.h"
 #include "install/psx_disc_serial.h"

@@ -3,7 +3,7 @@
 // records the disc in disc.txt.
 #include <string>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 
 namespace qst {
 class Task;

@@ -1,6 +1,6 @@
 #include "install/psx_disc_serial.h"
 
-#include "app/install_layout.h"
+#include "core/install_layout.h"
 #include "install/psx_disc_cue.h"
 #include "install/psx_disc_iso.h"
 #include "install/psx_disc_text.h"

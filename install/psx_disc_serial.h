@@ -3,7 +3,7 @@
 // the record it names.
 #include <string>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 
 namespace qst::hub {
 

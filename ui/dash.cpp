@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "ui/input_snapshot.h"
 #include "ui/modal.h"
 #include "ui/nav.h"

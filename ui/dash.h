@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "app/ui_fonts.h"
+#include "core/ui_fonts.h"
 #include "ui/dash_draw.h"
 #include "ui/dash_focus.h"
 #include "ui/dash_toast.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/sounds.h"
-#include "app/ui_fonts.h"
+#include "core/sounds.h"
+#include "core/ui_fonts.h"
 #include "ui/dash.h"
 
 namespace qst::hub::dash {

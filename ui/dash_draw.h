@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/textures.h"
+#include "core/textures.h"
 
 namespace qst::hub::dash {
 

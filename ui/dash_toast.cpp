@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "ui/dash.h"
 
 namespace qst::hub::dash {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/textures.h"
+#include "core/textures.h"
 
 namespace qst::hub::dash {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 
 namespace qst::hub {
 namespace {

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/file_helpers.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/sounds.h"
+#include "ui/app_state.h"
+#include "core/file_helpers.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "core/sounds.h"
 #include "install/game_jobs.h"
 #include "ui/dash.h"
 #include "ui/game_title_block.h"
@@ -52,7 +53,7 @@ constexpr const char* kAchievementsSection = "Achievements";
 GamePageFocus g_focus;
 
 // The logo fitted into its box, or the title; returns the block's height in layout units.
-float DrawTitleBlock(App& app, int game) {
+float DrawTitleBlock(AppState& app, int game) {
   const DashContext& c = GetDashContext();
   const float s = c.scale;
   const ImVec2 at(c.min.x + kLeft * s, c.min.y + kTitleTop * s);
@@ -74,7 +75,7 @@ void ResetGamePageFocus() { g_focus = GamePageFocus(); }
 
 std::string ReleasesPageAddress() { return "https://github.com/" + GetHubConfig().repo + "/releases"; }
 
-GameStatusLine GamePageStatus(App& app, int game) {
+GameStatusLine GamePageStatus(AppState& app, int game) {
   GameStatusLine line;
   if (game < 0 || game >= GameCount()) return line;
   const GameInfo& info = Games()[game];
@@ -96,7 +97,7 @@ GameStatusLine GamePageStatus(App& app, int game) {
   return line;
 }
 
-void ActivateGamePageItem(App& app, int game, int item) {
+void ActivateGamePageItem(AppState& app, int game, int item) {
   switch (item) {
     case 0:
       RunPrimaryAction(app, game);
@@ -121,7 +122,7 @@ void ActivateGamePageItem(App& app, int game, int item) {
   }
 }
 
-void DrawGamePage(App& app, int game) {
+void DrawGamePage(AppState& app, int game) {
   const int games = GameCount();
   if (game < 0 || game >= games) return;
   DashContext& c = GetDashContext();

@@ -12,7 +12,7 @@
 
 namespace qst::hub {
 
-class App;
+class AppState;
 
 // The focus: row 0 the buttons, row 1 the cards; column 0..2 within the row. Item = row x 3 + column:
 // 0 main button, 1 Settings, 2 Saves and install, 3 first card, 4 release notes, 5 saves.
@@ -25,21 +25,21 @@ GamePageFocus& GetGamePageFocus();
 void ResetGamePageFocus();
 
 // One frame of the page of `game`.
-void DrawGamePage(App& app, int game);
+void DrawGamePage(AppState& app, int game);
 // What an item does when it is activated.
-void ActivateGamePageItem(App& app, int game, int item);
+void ActivateGamePageItem(AppState& app, int game, int item);
 
 // The status line under the buttons.
-GameStatusLine GamePageStatus(App& app, int game);
+GameStatusLine GamePageStatus(AppState& app, int game);
 
 // The releases page of the record's repository on the code-hosting site.
 std::string ReleasesPageAddress();
 
 // The cards, and the two-line title they share.
 void DrawCardTitle(ImVec2 min, const char* caption, const char* value);
-void DrawAchievementsPanel(App& app, int game, ImVec2 min, ImVec2 max);
+void DrawAchievementsPanel(AppState& app, int game, ImVec2 min, ImVec2 max);
 void DrawDiscCard(int game, ImVec2 min, ImVec2 max);
-void DrawReleaseNotesCard(App& app, int game, ImVec2 min, ImVec2 max);
-void DrawSavesCard(App& app, int game, ImVec2 min, ImVec2 max);
+void DrawReleaseNotesCard(AppState& app, int game, ImVec2 min, ImVec2 max);
+void DrawSavesCard(AppState& app, int game, ImVec2 min, ImVec2 max);
 
 }  // namespace qst::hub

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
+#include "ui/app_state.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
 #include "install/disc_txt.h"
 #include "ui/dash.h"
 #include "ui/game_page.h"
@@ -51,7 +52,7 @@ void DrawCardTitle(ImVec2 min, const char* caption, const char* value) {
   dash::DrawText(c.font_semibold, 26.0f, ImVec2(min.x + kInset * s, min.y + 34.0f * s), White(255), value);
 }
 
-void DrawAchievementsPanel(App& app, int game, ImVec2 min, ImVec2 max) {
+void DrawAchievementsPanel(AppState& app, int game, ImVec2 min, ImVec2 max) {
   const float s = GetDashContext().scale;
   // 1.
   dash::DrawPanel(min, max, kPanelAlpha);
@@ -101,7 +102,7 @@ void DrawDiscCard(int game, ImVec2 min, ImVec2 max) {
   DrawCardText(min, max, text.c_str());
 }
 
-void DrawReleaseNotesCard(App& app, int game, ImVec2 min, ImVec2 max) {
+void DrawReleaseNotesCard(AppState& app, int game, ImVec2 min, ImVec2 max) {
   const DashContext& c = GetDashContext();
   ImDrawList* dl = c.draw_list;
   const float s = c.scale;
@@ -117,7 +118,7 @@ void DrawReleaseNotesCard(App& app, int game, ImVec2 min, ImVec2 max) {
   dash::DrawText(c.font_semibold, 17.0f, ImVec2(min.x + kInset * s, max.y - 46.0f * s), White(255), title.c_str());
 }
 
-void DrawSavesCard(App& app, int game, ImVec2 min, ImVec2 max) {
+void DrawSavesCard(AppState& app, int game, ImVec2 min, ImVec2 max) {
   const DashContext& c = GetDashContext();
   const float s = c.scale;
   // 1-2.

@@ -1,6 +1,6 @@
 #include "ui/game_title_block.h"
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 #include "ui/dash.h"
 #include "ui/home_screen.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/hub_config.h"
-#include "app/textures.h"
+#include "core/hub_config.h"
+#include "core/textures.h"
 #include "ui/home_screen_sources.h"
 
 namespace qst::hub {

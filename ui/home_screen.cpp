@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/hub_config.h"
-#include "app/sounds.h"
+#include "ui/app_state.h"
+#include "core/hub_config.h"
+#include "core/sounds.h"
 #include "ui/dash.h"
 #include "ui/game_title_block.h"
 #include "ui/home_screen_sources.h"
@@ -71,7 +71,7 @@ void Ease(float& weight, float target, float rate, bool ease) {
   weight += (target - weight) * std::min(dt * rate, 1.0f);
 }
 
-void RunTileAction(App& app, int tile) {
+void RunTileAction(AppState& app, int tile) {
   switch (g_home.home_rows[tile]) {
     case HomeGame:
       app.OpenGamePage(tile);
@@ -95,7 +95,7 @@ void RunTileAction(App& app, int tile) {
 }
 
 // The picture and tagline at the top.
-void DrawPictureAndTagline(const App& app) {
+void DrawPictureAndTagline(const AppState& app) {
   const DashContext& c = GetDashContext();
   const Texture& picture = app.picture;
   if (picture.id == 0 || picture.width <= 0 || picture.height <= 0) return;
@@ -112,7 +112,7 @@ void DrawPictureAndTagline(const App& app) {
 }
 
 // The focused game's logo or title and its status line, or the projects card's title and blurb.
-void DrawTitleBlock(App& app, int game, bool projects_current) {
+void DrawTitleBlock(AppState& app, int game, bool projects_current) {
   const DashContext& c = GetDashContext();
   const float s = c.scale;
   const float x = c.min.x + kLeft * s;
@@ -185,7 +185,7 @@ void MoveHomeFocus(bool left, bool right, bool lb, bool rb) {
   if (focus < c) g_home.card_focus = focus;
 }
 
-void DrawHome(App& app) {
+void DrawHome(AppState& app) {
   DashContext& c = GetDashContext();
   ImDrawList* dl = c.draw_list;
   const float s = c.scale;

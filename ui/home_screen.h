@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/textures.h"
+#include "core/textures.h"
 #include "ui/game_title_block.h"
 
 namespace qst::hub {
 
-class App;
+class AppState;
 
 enum HomeRowKind : int {
   HomeGame = 0,
@@ -41,7 +41,7 @@ HomeState& GetHomeState();
 void ResetHomeState();
 
 // One frame of the screen.
-void DrawHome(App& app);
+void DrawHome(AppState& app);
 
 // Fills the tiles from the record the first time it is called in a run; later calls do nothing.
 void BuildNavRows();
@@ -53,7 +53,7 @@ void FocusHomeProjectsCard();
 void MoveHomeFocus(bool left, bool right, bool lb, bool rb);
 
 // The short status on a game's card ("Downloading  40%", "Needs your disc", ...); empty when ready.
-std::string GameStatusText(const App& app, int game);
+std::string GameStatusText(const AppState& app, int game);
 // "  40%" for 0.4; empty for a negative fraction.
 std::string PercentText(float fraction);
 
@@ -61,13 +61,13 @@ std::string PercentText(float fraction);
 inline constexpr const char* kStatusSeparator = "  \xC2\xB7  ";
 
 // The line under the focused game's title.
-GameStatusLine HomeGameStatus(App& app, int game);
+GameStatusLine HomeGameStatus(AppState& app, int game);
 // The line under the projects card's title.
 std::string ProjectsBlurb();
 
 // The tiles.
-void DrawGameCard(App& app, int game, ImVec2 min, ImVec2 max, bool focused);
-void DrawProjectsCard(App& app, ImVec2 min, ImVec2 max, bool focused);
+void DrawGameCard(AppState& app, int game, ImVec2 min, ImVec2 max, bool focused);
+void DrawProjectsCard(AppState& app, ImVec2 min, ImVec2 max, bool focused);
 // sign: -1 icon, 0 sliders, 1 power. Without an icon texture the sign's symbol is drawn.
 void DrawRoundButton(ImVec2 min, ImVec2 max, const char* label, int sign, bool focused, const Texture& icon,
                      std::optional<ImU32> colour);

@@ -1,28 +1,29 @@
 #include "ui/home_screen_sources.h"
 
-#include "app/app.h"
-#include "app/file_helpers.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
+#include "ui/app_state.h"
+#include "core/file_helpers.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
 #include "install/game_jobs.h"
 
 namespace qst::hub {
 namespace {
 
-bool ValidGame(const App& app, int game) { return game >= 0 && game < static_cast<int>(app.games.size()); }
+bool ValidGame(const AppState& app, int game) { return game >= 0 && game < static_cast<int>(app.games.size()); }
 
 }  // namespace
 
-int InstallStateOf(const App& app, int game) {
+int InstallStateOf(const AppState& app, int game) {
   return game >= 0 && game < static_cast<int>(app.install_states.size()) ? app.install_states[game] : kNotInstalled;
 }
 
-std::string InstalledVersionOf(const App& app, int game) {
+std::string InstalledVersionOf(const AppState& app, int game) {
   return game >= 0 && game < static_cast<int>(app.installed_versions.size()) ? app.installed_versions[game]
                                                                               : std::string();
 }
 
-GameJobView ViewGameJob(const App& app, int game) {
+GameJobView ViewGameJob(const AppState& app, int game) {
   GameJobView view;
   if (!ValidGame(app, game)) return view;
   const GameJobs& jobs = app.games[game]->jobs;
@@ -37,51 +38,51 @@ GameJobView ViewGameJob(const App& app, int game) {
   return view;
 }
 
-void CancelGameJob(App& app, int game) {
+void CancelGameJob(AppState& app, int game) {
   if (ValidGame(app, game)) CancelDownload(app.games[game]->jobs);
 }
 
-GameArt GameArtOf(const App& app, int game) {
+GameArt GameArtOf(const AppState& app, int game) {
   // PENDING(art cache): the game's grid, hero and logo textures.
   return GameArt{};
 }
 
-std::string ArtStatusText(const App& app) {
+std::string ArtStatusText(const AppState& app) {
   // PENDING(art cache): ArtCache::Status.
   return std::string();
 }
 
-Texture ProjectCardPicture(const App& app, int row) {
+Texture ProjectCardPicture(const AppState& app, int row) {
   // PENDING(projects): the card picture of the row's project information.
   return Texture{};
 }
 
-Texture ProjectHeroPicture(const App& app, int row) {
+Texture ProjectHeroPicture(const AppState& app, int row) {
   // PENDING(projects): the hero picture of the row's project information.
   return Texture{};
 }
 
-AchievementSummary GameAchievementSummary(App& app, int game) {
+AchievementSummary GameAchievementSummary(AppState& app, int game) {
   // PENDING(achievements): App::Achievements(game): has_file, the unlocked count, the items with their textures.
   return AchievementSummary{};
 }
 
-std::vector<std::string> GameBackupLabels(App& app, int game) {
+std::vector<std::string> GameBackupLabels(AppState& app, int game) {
   // PENDING(save backups): the labels of App::Backups(game), newest first.
   return {};
 }
 
-std::string PrimaryButtonLabel(const App& app, int game) { return app.PrimaryLabel(game); }
+std::string PrimaryButtonLabel(const AppState& app, int game) { return app.PrimaryLabel(game); }
 
-void RunPrimaryAction(App& app, int game) { app.PrimaryAction(game); }
+void RunPrimaryAction(AppState& app, int game) { app.PrimaryAction(game); }
 
-std::string SteamTileLabel(const App& app) {
+std::string SteamTileLabel(const AppState& app) {
   // PENDING(Steam): SteamButtonLabel(app). Before Steam has been looked for, the button offers to add the
   // collection.
   return "Add to Steam";
 }
 
-void PressSteamTile(App& app) {
+void PressSteamTile(AppState& app) {
   // PENDING(Steam): App::SteamPressed, which does nothing before Steam has been looked for.
 }
 
@@ -91,7 +92,7 @@ void OpenCommunityTile() {
   if (!address.empty()) ShellOpen(address);
 }
 
-void OpenProjectsTile(App& app) {
+void OpenProjectsTile(AppState& app) {
   // PENDING(projects page): App::OpenProjects, once the page is drawn.
 }
 

@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/textures.h"
+#include "core/textures.h"
+#include "install/install_state.h"
 
 namespace qst::hub {
 
-class App;
+class AppState;
 
 // The game's install state (0, 1 or 2); 0 for an index that is no game.
-int InstallStateOf(const App& app, int game);
+int InstallStateOf(const AppState& app, int game);
 // The game's installed version as last read with the install states; "" for none or an index that is no game.
-std::string InstalledVersionOf(const App& app, int game);
+std::string InstalledVersionOf(const AppState& app, int game);
 
 // A game's job slot as the screens show it.
 struct GameJobView {
@@ -25,9 +26,9 @@ struct GameJobView {
   bool error = false;     // the last job failed
   std::string message;    // the last job's outcome
 };
-GameJobView ViewGameJob(const App& app, int game);
+GameJobView ViewGameJob(const AppState& app, int game);
 // Sets the cancel flag of the game's running job, unless it is an install, which cannot be stopped from here.
-void CancelGameJob(App& app, int game);
+void CancelGameJob(AppState& app, int game);
 
 // A game's three pictures; zero textures until they are loaded.
 struct GameArt {
@@ -35,13 +36,13 @@ struct GameArt {
   Texture hero;
   Texture logo;
 };
-GameArt GameArtOf(const App& app, int game);
+GameArt GameArtOf(const AppState& app, int game);
 // What the art cache is doing ("Downloading game art"), or empty.
-std::string ArtStatusText(const App& app);
+std::string ArtStatusText(const AppState& app);
 
 // The card and hero pictures of a catalogue row; zero until loaded.
-Texture ProjectCardPicture(const App& app, int row);
-Texture ProjectHeroPicture(const App& app, int row);
+Texture ProjectCardPicture(const AppState& app, int row);
+Texture ProjectHeroPicture(const AppState& app, int row);
 
 // A game's achievements as the cards show them.
 struct AchievementIcon {
@@ -54,19 +55,19 @@ struct AchievementSummary {
   int total = 0;
   std::vector<AchievementIcon> items;  // in definition order
 };
-AchievementSummary GameAchievementSummary(App& app, int game);
+AchievementSummary GameAchievementSummary(AppState& app, int game);
 
 // The labels of the game's save backups, newest first.
-std::vector<std::string> GameBackupLabels(App& app, int game);
+std::vector<std::string> GameBackupLabels(AppState& app, int game);
 
 // The game's main button: its label by the game's job and install state, and its action.
-std::string PrimaryButtonLabel(const App& app, int game);
-void RunPrimaryAction(App& app, int game);
+std::string PrimaryButtonLabel(const AppState& app, int game);
+void RunPrimaryAction(AppState& app, int game);
 
 // The home screen's Steam button, community button and projects card.
-std::string SteamTileLabel(const App& app);
-void PressSteamTile(App& app);
+std::string SteamTileLabel(const AppState& app);
+void PressSteamTile(AppState& app);
 void OpenCommunityTile();
-void OpenProjectsTile(App& app);
+void OpenProjectsTile(AppState& app);
 
 }  // namespace qst::hub

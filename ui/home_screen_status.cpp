@@ -2,9 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
+#include "ui/app_state.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
 #include "install/game_jobs.h"
 #include "ui/game_title_block.h"
 #include "ui/home_screen.h"
@@ -24,7 +25,7 @@ std::string PercentText(float fraction) {
   return text;
 }
 
-std::string GameStatusText(const App& app, int game) {
+std::string GameStatusText(const AppState& app, int game) {
   const GameJobView job = ViewGameJob(app, game);
   if (job.running) {
     if (job.kind == kJobUpdateCheck) return "Checking";
@@ -43,7 +44,7 @@ std::string GameStatusText(const App& app, int game) {
   }
 }
 
-GameStatusLine HomeGameStatus(App& app, int game) {
+GameStatusLine HomeGameStatus(AppState& app, int game) {
   GameStatusLine line;
   if (game < 0 || game >= GameCount()) return line;
   const GameInfo& info = Games()[game];

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/hub_config.h"
+#include "ui/app_state.h"
+#include "core/hub_config.h"
 #include "ui/dash.h"
 #include "ui/home_screen.h"
 #include "ui/home_screen_sources.h"
@@ -47,7 +47,7 @@ void DrawShadow(ImVec2 min, ImVec2 max) {
 
 }  // namespace
 
-void DrawGameCard(App& app, int game, ImVec2 min, ImVec2 max, bool focused) {
+void DrawGameCard(AppState& app, int game, ImVec2 min, ImVec2 max, bool focused) {
   const DashContext& c = GetDashContext();
   ImDrawList* dl = c.draw_list;
   const float s = c.scale;
@@ -78,7 +78,7 @@ void DrawGameCard(App& app, int game, ImVec2 min, ImVec2 max, bool focused) {
   if (focused) dash::DrawFocusRing(min, max, kCardRadius);
 }
 
-void DrawProjectsCard(App& app, ImVec2 min, ImVec2 max, bool focused) {
+void DrawProjectsCard(AppState& app, ImVec2 min, ImVec2 max, bool focused) {
   const DashContext& c = GetDashContext();
   ImDrawList* dl = c.draw_list;
   const float s = c.scale;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/hub_config.h"
-#include "app/task.h"
+#include "ui/app_state.h"
+#include "core/hub_config.h"
+#include "core/task.h"
 #include "install/game_jobs.h"
 #include "ui/dash.h"
 #include "ui/file_picker.h"
@@ -38,7 +38,7 @@ constexpr const char* kCancelled = "Cancelled.";
 constexpr const char* kShowWindowHelp = "Brings the file window to the front, in case it opened behind.";
 
 // The rows of the game's choosers that a found copy or a chosen file would start.
-void StartInstall(App& app, int game, const std::string& path) {
+void StartInstall(AppState& app, int game, const std::string& path) {
   app.games[game]->picked_path = path;
   StartInstallFromSource(Games()[game], path, app.games[game]->jobs);
 }
@@ -61,7 +61,7 @@ void DrawShowWindowRows(const char* paragraph, dash::Rows& rows) {
 }
 
 // The rows of a disc-image game (an Xbox 360 disc or a PlayStation disc).
-void DrawDiscRows(App& app, int game, dash::Rows& rows) {
+void DrawDiscRows(AppState& app, int game, dash::Rows& rows) {
   const GameInfo& info = Games()[game];
   const std::string title = info.title;
   const bool psx = info.source_kind == kPlayStationSource;
@@ -104,7 +104,7 @@ void DrawDiscRows(App& app, int game, dash::Rows& rows) {
 
 }  // namespace
 
-void DrawPackageSource(App& app, int game, dash::Rows& rows) {
+void DrawPackageSource(AppState& app, int game, dash::Rows& rows) {
   const std::string title = Games()[game].title;
 
   // 1-2.
@@ -135,7 +135,7 @@ void DrawPackageSource(App& app, int game, dash::Rows& rows) {
   // 6. PENDING(PC searches): "Search again" (XboxSourceSearch::Restart) while the search is not scanning.
 }
 
-void DrawInstallScreen(App& app, int game) {
+void DrawInstallScreen(AppState& app, int game) {
   if (game < 0 || game >= static_cast<int>(app.games.size()) || game >= GameCount()) return;
 
   // 1. A closed file window hands over its choice, whichever install screen it was opened from.

@@ -8,19 +8,19 @@
 #include <cstdint>
 #include <string>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 
 namespace qst::hub {
 
-class App;
+class AppState;
 namespace dash {
 class Rows;
 }  // namespace dash
 
 // The whole screen for `game`; App::Frame calls it while the view is Install.
-void DrawInstallScreen(App& app, int game);
+void DrawInstallScreen(AppState& app, int game);
 // The list's rows for an Xbox 360 package game.
-void DrawPackageSource(App& app, int game, dash::Rows& rows);
+void DrawPackageSource(AppState& app, int game, dash::Rows& rows);
 
 // The information panel beside the list: position in pixels, width in layout units. A PlayStation game's panel
 // is DrawSupportedDiscs.

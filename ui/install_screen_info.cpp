@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 #include "ui/dash.h"
 #include "ui/install_screen.h"
 

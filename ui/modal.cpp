@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "ui/dash.h"
 #include "ui/input_snapshot.h"
 #include "ui/nav.h"

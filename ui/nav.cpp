@@ -1,6 +1,6 @@
 #include "ui/nav.h"
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "ui/dash.h"
 #include "ui/input_snapshot.h"
 #include "ui/modal.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "ui/dash.h"
 #include "ui/input_snapshot.h"
 #include "ui/modal.h"

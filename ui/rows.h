@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/textures.h"
+#include "core/textures.h"
 
 namespace qst {
 class SettingsStore;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/settings_store.h"
+#include "core/settings_store.h"
 #include "ui/dash.h"
 #include "ui/input_snapshot.h"
 #include "ui/rows.h"

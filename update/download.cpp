@@ -5,9 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "app/file_helpers.h"
-#include "app/install_layout.h"
-#include "app/task.h"
+#include "core/file_helpers.h"
+#include "core/install_layout.h"
+#include "core/task.h"
 #include "platform/private_folder.h"
 #include "platform/process.h"
 #include "platform/regular_file.h"

@@ -1,7 +1,7 @@
 #include "update/game_folder_ops.h"
 
-#include "app/file_helpers.h"
-#include "app/install_layout.h"
+#include "core/file_helpers.h"
+#include "core/install_layout.h"
 #include "update/sha256.h"
 
 namespace qst {

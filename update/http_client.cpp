@@ -9,7 +9,7 @@
 #include <mutex>
 #include <new>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "update/update_sentences.h"
 
 namespace qst {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/file_helpers.h"
+#include "core/file_helpers.h"
 #include "platform/files.h"
 #include "platform/regular_file.h"
 #include "platform/write_back.h"

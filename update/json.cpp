@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/file_helpers.h"
+#include "core/file_helpers.h"
 
 namespace qst {
 namespace {

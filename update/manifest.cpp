@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/file_helpers.h"
+#include "core/file_helpers.h"
 #include "platform/regular_file.h"
 #include "update/ascii_case.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/file_helpers.h"
-#include "app/install_layout.h"
+#include "core/file_helpers.h"
+#include "core/install_layout.h"
 #include "update/ascii_case.h"
 
 namespace qst {

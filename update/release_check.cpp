@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "update/ascii_case.h"
 #include "update/download.h"
 #include "update/json.h"

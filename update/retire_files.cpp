@@ -6,7 +6,7 @@
 #include <set>
 #include <system_error>
 
-#include "app/file_helpers.h"
+#include "core/file_helpers.h"
 #include "update/ascii_case.h"
 #include "update/game_folder_ops.h"
 #include "update/protected_paths.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <system_error>
 
-#include "app/file_helpers.h"
-#include "app/install_layout.h"
-#include "app/task.h"
+#include "core/file_helpers.h"
+#include "core/install_layout.h"
+#include "core/task.h"
 #include "update/download.h"
 #include "update/game_folder_ops.h"
 #include "update/install_leftovers.h"

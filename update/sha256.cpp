@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/hex.h"
+#include "core/hex.h"
 #include "platform/regular_file.h"
 
 #if defined(__x86_64__) || defined(__i386__)

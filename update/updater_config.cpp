@@ -2,6 +2,8 @@
 
 namespace qst {
 
+std::string ReleaseServerOverride;
+
 void UpdaterConfig::Log(const std::string& text) const {
   if (log) log("update: " + text);
 }

@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/task.h"
+#include "core/task.h"
 
 namespace qst {
+
+// The release service's address when not empty: from the record's variable, then `--release-server`. Every
+// builder of an UpdaterConfig uses it as the API base. Written on the main thread before any other thread
+// starts, only read afterwards.
+extern std::string ReleaseServerOverride;
 
 struct UpdaterConfig {
   // Replaces HttpGet for every request of the updater, with its contract: (address, body out, task) -> error.

@@ -13,11 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/launcher_options.h"
-#include "app/sounds.h"
-#include "app/text_file_settings.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "app/command_line.h"
+#include "core/sounds.h"
+#include "core/text_file_settings.h"
 #include "install/disc_txt.h"
 #include "install/game_jobs.h"
 #include "support/temp_dir.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/launcher_options.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "app/command_line.h"
 #include "platform/self.h"
 #include "support/memory_settings.h"
 #include "support/temp_dir.h"

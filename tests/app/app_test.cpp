@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 #include "app/icon_masks.h"
-#include "app/ui_fonts.h"
+#include "core/ui_fonts.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
 #include "ui/home_screen.h"

@@ -10,9 +10,10 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/launcher_options.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "core/launcher_options.h"
 #include "install/game_jobs.h"
 #include "support/release_list.h"
 #include "support/release_server.h"

@@ -10,10 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/launcher_options.h"
-#include "app/task.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
+#include "core/launcher_options.h"
+#include "core/task.h"
 #include "install/psx_test_game.h"
 #include "support/release_list.h"
 #include "support/release_server.h"

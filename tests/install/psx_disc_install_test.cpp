@@ -10,7 +10,7 @@
 #include <map>
 #include <thread>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "install/disc_txt.h"
 #include "install/psx_test_game.h"
 #include "support/psx_disc_builder.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/install_layout.h"
+#include "core/install_layout.h"
 #include "support/psx_disc_builder.h"
 #include "support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/hub_config.h"
-#include "app/install_layout.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
 
 namespace qst::test {
 

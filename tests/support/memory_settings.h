@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/settings_store.h"
+#include "core/settings_store.h"
 
 namespace qst::test {
 

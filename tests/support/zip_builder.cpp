@@ -1,6 +1,6 @@
 #include "support/zip_builder.h"
 
-#include "app/hex.h"
+#include "core/hex.h"
 #include "support/temp_dir.h"
 
 namespace qst::test {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_functions.h"
+#include "core/gl_functions.h"
 #include "app/screenshot.h"
-#include "app/ui_fonts.h"
+#include "core/ui_fonts.h"
 #include "ui/dash.h"
 #include "ui/input_snapshot.h"
 #include "ui/nav.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/hub_config.h"
+#include "core/hub_config.h"
 #include "platform/file_dialog.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "install/game_jobs.h"
 #include "ui/home_screen_sources.h"
 #include "ui/screen_job.h"
 #include "ui/screen_test_app.h"
+#include "install/install_state.h"
 
 namespace qst::hub {
 namespace {

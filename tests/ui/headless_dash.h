@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui_fonts.h"
+#include "core/ui_fonts.h"
 #include "ui/dash.h"
 #include "ui/input_snapshot.h"
 #include "ui/modal.h"

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
-#include "app/launcher_options.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "app/command_line.h"
 #include "install/game_jobs.h"
 #include "platform/file_dialog.h"
 #include "support/psx_disc_builder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sounds.h"
+#include "core/sounds.h"
 #include "support/memory_settings.h"
 #include "ui/headless_dash.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 #include <string>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "install/game_jobs.h"
 
 namespace qst::test {

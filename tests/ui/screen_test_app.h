@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/hub_config.h"
-#include "app/install_layout.h"
+#include "core/hub_config.h"
+#include "core/install_layout.h"
+#include "install/install_state.h"
 #include "support/temp_dir.h"
 #include "ui/game_page.h"
 #include "ui/headless_dash.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "support/release_list.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"
 #include "scoped_env.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/hex.h"
+#include "core/hex.h"
 #include "support/temp_dir.h"
 
 namespace qst {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "support/release_list.h"
 #include "support/release_server.h"
 #include "update/http_client.h"

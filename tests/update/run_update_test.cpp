@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/task.h"
+#include "core/task.h"
 #include "support/game_folder.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"

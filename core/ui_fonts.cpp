@@ -1,0 +1,271 @@
+#include "core/ui_fonts.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/file_helpers.h"
+
+namespace qst::hub {
+namespace {
+
+// The folder and files of the interface's typefaces (regular, semibold, bold) on this system.
+constexpr const char* kFontsFolder = "/usr/share/fonts/truetype/open-sans/";
+constexpr const char* kFontFiles[3] = {"OpenSans-Regular.ttf", "OpenSans-Semibold.ttf", "OpenSans-Bold.ttf"};
+
+// A font file larger than this is not a font we want to bake.
+constexpr long kMaxFontFileBytes = 32L * 1024 * 1024;
+
+// Every text size the screens draw at, in layout units (a layout unit is one pixel of the 1280 x 720 design).
+constexpr float kLayoutSizes[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 26, 28, 32, 48, 54};
+constexpr int kMaxSizes = static_cast<int>(sizeof(kLayoutSizes) / sizeof(kLayoutSizes[0])) + 1;
+
+// Basic Latin and Latin-1, Latin Extended-A and -B, General Punctuation (dashes, quotes, the ellipsis).
+const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F, 0};
+
+// One typeface: its font file and the atlas fonts it is baked into, one per layout size.
+struct Face {
+  std::vector<unsigned char> ttf;
+  bool built_in = false;
+  ImFont* fonts[kMaxSizes] = {};
+};
+
+struct FontsState {
+  ImFontAtlas* atlas = nullptr;  // the atlas the faces live in; another atlas means another context
+  std::vector<Face> faces;       // distinct faces; a fallback shares its face
+  std::vector<unsigned char> built_in_ttf;
+  float layout_sizes[kMaxSizes] = {};
+  int size_count = 0;
+  float scale = 1.0f;          // the scale of the baked fonts
+  float pending_scale = 0.0f;  // a new scale seen once, baked when seen again
+};
+
+FontsState g_fonts;
+
+// The dash's scale for a display size: the 1280 x 720 design fitted into it.
+float ScaleFor(ImVec2 size) {
+  if (size.x <= 0.0f || size.y <= 0.0f) return 0.0f;
+  return std::min(size.y / 720.0f, size.x / 1280.0f);
+}
+
+// The display size before the first frame is the size of the window whose GL context is current.
+float StartScale() {
+  float scale = ScaleFor(ImGui::GetIO().DisplaySize);
+  if (scale > 0.0f) return scale;
+  if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    scale = ScaleFor(ImVec2(static_cast<float>(w), static_cast<float>(h)));
+  }
+  return scale > 0.0f ? scale : 1.0f;
+}
+
+// The file's bytes when it is a font stb_truetype can open; empty otherwise. The toolkit asserts on a file that
+// is not a font, so nothing unchecked reaches it.
+std::vector<unsigned char> ReadFontFile(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  std::FILE* f = OpenUtf8File(path, "rb");
+  if (!f) return bytes;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0 && size <= kMaxFontFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+      bytes.resize(static_cast<size_t>(size));
+      if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    }
+  }
+  std::fclose(f);
+  if (bytes.empty()) return bytes;
+  const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+  stbtt_fontinfo info;
+  if (offset < 0 || !stbtt_InitFont(&info, bytes.data(), offset)) bytes.clear();
+  return bytes;
+}
+
+// The toolkit's built-in font as a font file, taken from the atlas that decompresses it.
+std::vector<unsigned char> BuiltInFontBytes(ImFontAtlas* atlas) {
+  atlas->Clear();
+  atlas->AddFontDefault();
+  const ImFontConfig& cfg = atlas->ConfigData.back();
+  const auto* data = static_cast<const unsigned char*>(cfg.FontData);
+  std::vector<unsigned char> bytes(data, data + cfg.FontDataSize);
+  atlas->Clear();
+  return bytes;
+}
+
+ImFontConfig ConfigFor(const Face& face, float pixel_size) {
+  ImFontConfig cfg;
+  cfg.FontData = IM_ALLOC(face.ttf.size());
+  std::copy(face.ttf.begin(), face.ttf.end(), static_cast<unsigned char*>(cfg.FontData));
+  cfg.FontDataSize = static_cast<int>(face.ttf.size());
+  cfg.FontDataOwnedByAtlas = true;
+  cfg.SizePixels = pixel_size;
+  cfg.GlyphRanges = kGlyphRanges;
+  // Each size is baked for the pixel size it is drawn at, so sub-pixel oversampling would only cost atlas space.
+  cfg.OversampleH = 1;
+  cfg.OversampleV = 1;
+  cfg.PixelSnapH = true;
+  if (face.built_in) cfg.GlyphOffset.y = std::floor(pixel_size / 13.0f);
+  std::snprintf(cfg.Name, sizeof(cfg.Name), "%s, %.1fpx", face.built_in ? "built-in" : "interface", pixel_size);
+  return cfg;
+}
+
+// Fills the atlas with every face at every size for `scale`, creating the fonts on the first call and reusing
+// them afterwards so that the handles stay valid. False when the atlas failed to build.
+bool Bake(FontsState& st, float scale) {
+  ImFontAtlas* atlas = st.atlas;
+  atlas->ClearInputData();
+  atlas->ClearTexData();
+  // Fifty-odd fonts make a tall atlas; rounding its height up to a power of two would waste up to half of it.
+  atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  for (Face& face : st.faces) {
+    for (int k = 0; k < st.size_count; ++k) {
+      ImFontConfig cfg = ConfigFor(face, st.layout_sizes[k] * scale);
+      if (!face.fonts[k]) {
+        face.fonts[k] = atlas->AddFont(&cfg);
+      } else {
+        // The font object stays; only its input is replaced. AddFont would make a new one.
+        cfg.DstFont = face.fonts[k];
+        atlas->ConfigData.push_back(cfg);
+      }
+    }
+  }
+  st.scale = scale;
+  return atlas->Build();
+}
+
+const Face* FaceOf(ImFont* font, int* index) {
+  if (!font || g_fonts.atlas != ImGui::GetIO().Fonts) return nullptr;
+  for (const Face& face : g_fonts.faces)
+    for (int k = 0; k < g_fonts.size_count; ++k)
+      if (face.fonts[k] == font) {
+        *index = k;
+        return &face;
+      }
+  return nullptr;
+}
+
+}  // namespace
+
+UiFonts LoadUiFonts(float size) { return LoadUiFontsFrom(kFontsFolder, size); }
+
+UiFonts LoadUiFontsFrom(const std::string& folder, float size) {
+  FontsState& st = g_fonts;
+  st = FontsState();
+  st.atlas = ImGui::GetIO().Fonts;
+
+  // The sizes to bake: the screens' sizes and the size asked for.
+  std::vector<float> sizes(std::begin(kLayoutSizes), std::end(kLayoutSizes));
+  if (size > 0.0f && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+  std::sort(sizes.begin(), sizes.end());
+  st.size_count = static_cast<int>(sizes.size());
+  std::copy(sizes.begin(), sizes.end(), st.layout_sizes);
+
+  // Read the three faces; a face that is missing or not a font takes another's place below.
+  std::vector<unsigned char> files[3];
+  const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (int i = 0; i < 3; ++i) files[i] = ReadFontFile(dir + kFontFiles[i]);
+
+  int face_of[3] = {-1, -1, -1};  // regular, semibold, bold -> index into st.faces
+  auto add_face = [&](std::vector<unsigned char> bytes, bool built_in) {
+    Face face;
+    face.ttf = std::move(bytes);
+    face.built_in = built_in;
+    st.faces.push_back(std::move(face));
+    return static_cast<int>(st.faces.size()) - 1;
+  };
+  const float scale = StartScale();
+  st.built_in_ttf = BuiltInFontBytes(st.atlas);
+  if (!files[0].empty()) face_of[0] = add_face(std::move(files[0]), false);
+  if (!files[1].empty()) face_of[1] = add_face(std::move(files[1]), false);
+  if (!files[2].empty()) face_of[2] = add_face(std::move(files[2]), false);
+  if (face_of[0] < 0) face_of[0] = add_face(st.built_in_ttf, true);
+  if (face_of[2] < 0) face_of[2] = face_of[0];
+  if (face_of[1] < 0) face_of[1] = face_of[2];
+
+  // A face stb_truetype accepts can still fail to bake; then the built-in font stands in for all three.
+  st.atlas->Clear();
+  if (!Bake(st, scale)) {
+    st.atlas->Clear();
+    st.faces.clear();
+    add_face(st.built_in_ttf, true);
+    face_of[0] = face_of[1] = face_of[2] = 0;
+    Bake(st, scale);
+  }
+
+  int k18 = static_cast<int>(std::find(sizes.begin(), sizes.end(), size) - sizes.begin());
+  if (k18 >= st.size_count) k18 = 0;
+  UiFonts fonts;
+  fonts.regular = st.faces[face_of[0]].fonts[k18];
+  fonts.semibold = st.faces[face_of[1]].fonts[k18];
+  fonts.bold = st.faces[face_of[2]].fonts[k18];
+  fonts.size = size;
+  ImGui::GetIO().FontDefault = fonts.regular;
+  return fonts;
+}
+
+bool RefreshUiFonts() {
+  FontsState& st = g_fonts;
+  ImGuiIO& io = ImGui::GetIO();
+  if (st.faces.empty() || st.atlas != io.Fonts) return false;
+  const float wanted = ScaleFor(io.DisplaySize);
+  if (wanted <= 0.0f || wanted == st.scale) {
+    st.pending_scale = 0.0f;
+    return false;
+  }
+  // While a window edge is dragged the scale changes every frame; bake once it holds.
+  if (wanted != st.pending_scale) {
+    st.pending_scale = wanted;
+    return false;
+  }
+  st.pending_scale = 0.0f;
+
+  // The renderer keeps its own copy of the atlas texture; it is made again from the new atlas.
+  const bool had_texture = io.BackendRendererUserData != nullptr && io.Fonts->TexID != nullptr;
+  if (had_texture) ImGui_ImplOpenGL3_DestroyFontsTexture();
+  if (!Bake(st, wanted)) {
+    // The faces baked before, so this is unexpected; keep the toolkit drawable with the built-in font.
+    for (Face& face : st.faces) {
+      face.ttf = st.built_in_ttf;
+      face.built_in = true;
+    }
+    Bake(st, wanted);
+  }
+  if (had_texture) ImGui_ImplOpenGL3_CreateFontsTexture();
+  return true;
+}
+
+ImFont* PickUiFont(ImFont* font, float pixel_size, float* draw_size) {
+  *draw_size = pixel_size;
+  int k = 0;
+  const Face* face = FaceOf(font, &k);
+  if (!face) return font;
+  ImFont* best = font;
+  float best_diff = 1e30f;
+  for (int i = 0; i < g_fonts.size_count; ++i) {
+    const float diff = std::fabs(face->fonts[i]->FontSize - pixel_size);
+    if (diff < best_diff) {
+      best_diff = diff;
+      best = face->fonts[i];
+    }
+  }
+  if (best_diff <= 0.5f) *draw_size = best->FontSize;
+  return best;
+}
+
+void ForgetUiFonts() { g_fonts = FontsState(); }
+
+float UiFontsScale() { return g_fonts.scale; }
+
+const float* UiFontLayoutSizes(int* count) {
+  *count = g_fonts.size_count;
+  return g_fonts.layout_sizes;
+}
+
+}  // namespace qst::hub

@@ -1,0 +1,77 @@
+#include "ui/app_state.h"
+
+#include <utility>
+
+#include "core/hub_config.h"
+#include "core/settings_store.h"
+#include "install/install_state.h"
+#include "ui/dash.h"
+#include "ui/game_page.h"
+#include "ui/home_screen.h"
+
+namespace qst::hub {
+
+AppState::AppState(LauncherOptions options_in, CreateTextureFn create_texture_in, SDL_Window* window_in)
+    : options(std::move(options_in)), create_texture(create_texture_in), window(window_in) {}
+
+AppState::~AppState() = default;
+
+bool AppState::ValidGame(int index) const { return index >= 0 && index < static_cast<int>(games.size()); }
+
+void AppState::OpenHome(int row) {
+  RefreshInstallStates();
+  if (row >= 0) {
+    FocusHomeGame(row);
+  } else if (row == -2) {
+    FocusHomeProjectsCard();
+  }
+  view = View::Home;
+}
+
+void AppState::OpenGamePage(int index) {
+  if (!ValidGame(index)) return;
+  game = index;
+  RefreshInstallStates();
+  ResetGamePageFocus();
+  view = View::GamePage;
+}
+
+void AppState::OpenGameSettings(int index, const char* section) {
+  if (!ValidGame(index)) return;
+  game = index;
+  games[index]->settings->Load();  // the port may have changed it since
+  // PENDING(achievements): mark the game's achievements not loaded.
+  // PENDING(settings pages): focus the section list; when `section` is found, select it and focus its rows.
+  (void)section;
+  view = View::GameSettings;
+}
+
+void AppState::OpenInstallScreen(int index) {
+  if (!ValidGame(index)) return;
+  game = index;
+  view = View::Install;
+}
+
+void AppState::OpenLauncherSettings() {
+  // PENDING(settings pages): focus the section list of `settings_page`.
+  view = View::LauncherSettings;
+}
+
+void AppState::OpenProjects() { view = View::Projects; }
+
+void AppState::RefreshInstallStates() {
+  install_states.resize(games.size(), kNotInstalled);
+  installed_versions.resize(games.size());
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    installed_versions[i] = InstalledVersion(Games()[i]);
+    const int state = InstallState(Games()[i]);
+    if (state != install_states[i]) {
+      // PENDING(achievements): a game whose state changed gets its achievements marked not loaded.
+      install_states[i] = state;
+    }
+  }
+}
+
+void AppState::Toast(const std::string& text, bool error) { dash::ShowToast(text, error); }
+
+}  // namespace qst::hub

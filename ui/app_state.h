@@ -1,0 +1,86 @@
+#pragma once
+// What the screens share with the App: the state they draw and the view switches they ask for. The App
+// (app/app.h) is built on it and adds start-up, the frame, the workers and the started game; a screen sees only
+// this part, so the screens never depend on the layer that drives them. Interface thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/launcher_options.h"
+#include "core/textures.h"
+#include "core/ui_fonts.h"
+#include "ui/game_state.h"
+#include "update/updater_config.h"
+
+struct SDL_Window;
+
+namespace qst {
+class SettingsStore;
+}
+
+namespace qst::hub {
+
+// The screen that App::Frame draws.
+enum class View : int {
+  Home = 0,
+  GamePage = 1,
+  GameSettings = 2,
+  Install = 3,
+  LauncherSettings = 4,
+  Projects = 5,
+};
+
+class AppState {
+ public:
+  AppState(LauncherOptions options, CreateTextureFn create_texture, SDL_Window* window);
+  virtual ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  // View switches. Each ignores a game index that is out of range.
+  void OpenHome(int row);  // row >= 0 focuses that game's card, -2 the projects card; others keep the focus
+  void OpenGamePage(int index);
+  void OpenGameSettings(int index, const char* section);
+  void OpenInstallScreen(int index);
+  void OpenLauncherSettings();
+  void OpenProjects();
+
+  // Reads every game's install state and installed version again.
+  void RefreshInstallStates();
+  void Toast(const std::string& text, bool error);
+  bool ValidGame(int index) const;
+
+  // What only the App can do: the game's main button (download, install screen or Play) and whether a started
+  // game still runs.
+  virtual std::string PrimaryLabel(int index) const = 0;
+  virtual void PrimaryAction(int index) = 0;
+  virtual bool IsGameRunning() const = 0;
+
+  // Fields, public in the manner of the toolkit's own state records.
+  LauncherOptions options;
+  CreateTextureFn create_texture = nullptr;
+  SDL_Window* window = nullptr;
+  View view = View::Home;
+  View previous_view = View::Home;  // a difference from `view` starts the page transition
+  int game = 0;                     // the selected game
+  bool quit = false;                // ends the frame loop
+  std::vector<int> install_states;  // 0, 1 or 2 per game
+  // The installed port's version per game, "" when none: read with the states, not by every frame that shows it.
+  std::vector<std::string> installed_versions;
+  std::vector<std::unique_ptr<GameState>> games;  // same index as Games()
+  std::unique_ptr<SettingsStore> settings;        // the launcher's own settings file
+  // PENDING(art cache): `art`.
+  // PENDING(projects): `projects`.
+  Texture picture;  // the record's built-in picture, zero until decoded
+  // PENDING(PC searches): `disc_search` and `xbox_search`.
+  UiFonts fonts;  // loaded at 18 pixels
+  UpdaterConfig self_update;  // the launcher's own releases, filled by Init
+  UpdatesState updates;       // the launcher's own check and update, on one task
+  // PENDING(settings pages): `settings_page`.
+  Texture community_icon;
+  Texture steam_icon;
+  // PENDING(Steam): `steam`.
+  int running_game = -1;  // a game index, 100 for the catalogue's second port, -1 none
+};
+
+}  // namespace qst::hub
