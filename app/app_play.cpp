@@ -20,6 +20,7 @@
 #include "install/disc_txt.h"
 #include "install/game_jobs.h"
 #include "install/psx_disc_serial.h"
+#include "platform/platform_names.h"
 #include "platform/process.h"
 #include "ui/modal.h"
 
@@ -33,7 +34,7 @@ constexpr int kOtherPortIndex = 100;  // running_game of the catalogue's second 
 
 // PENDING(projects): Projects::GorlathDir and Projects::GorlathExePath name the same two places.
 std::string OtherPortDir() { return BaseDir() + "/games/gorlath"; }
-std::string OtherPortExePath() { return OtherPortDir() + "/gorlath.exe"; }
+std::string OtherPortExePath() { return OtherPortDir() + "/" + plat::ProgramFileName("gorlath"); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "update/release_check.h"
 #include "update/restart_self.h"
 #include "update/run_update.h"
+#include "platform/platform_names.h"
 
 namespace qst::hub {
 namespace {
@@ -23,11 +24,11 @@ void App::InitSelfUpdate() {
   const HubConfig& hub = GetHubConfig();
   self_update = UpdaterConfig{};
   self_update.repo = hub.repo;
-  self_update.asset_glob = hub.app_name + "-*-windows-x64.zip";
+  self_update.asset_glob = plat::ReleaseAssetGlob(hub.app_name);
   self_update.tag_prefix = hub.release_tag_prefix;
   self_update.current_version = hub.version;
   self_update.game_folder = BaseDir();
-  self_update.program_file = hub.exe_stem + ".exe";
+  self_update.program_file = plat::ProgramFileName(hub.exe_stem);
   // The games, the backups, the caches and the launcher's own settings live beside the program and are
   // never the release's to replace.
   self_update.protected_paths = {"games", "save-backups", "cache", hub.id + ".txt"};

@@ -88,7 +88,7 @@ Sample Median(std::vector<Sample> samples) {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  std::string launcher = SelfFolder() + "/../TobbleSkidorama.exe";
+  std::string launcher = SelfFolder() + "/../TobbleSkidorama";
   std::string bare = SelfFolder() + "/bench_bare_window";
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[++i]));

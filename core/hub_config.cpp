@@ -1,15 +1,25 @@
 // This build's game-definition record and the one global copy that every part reads.
 #include "core/hub_config.h"
 
+#include <string>
+
+#include "platform/platform_names.h"
+
 namespace qst::hub {
 
 namespace {
+
+// The port's program file as this platform names it.
+const char* PortProgramFile() {
+  static const std::string name = plat::ProgramFileName("Tobble_Skidorama_Recompiled");
+  return name.c_str();
+}
 
 GameInfo MakeTobbleSkidorama() {
   GameInfo game;
   game.id = "tobble_skidorama";
   game.title = "Tobble Skidorama";
-  game.exe = "Tobble_Skidorama_Recompiled.exe";
+  game.exe = PortProgramFile();
   game.stem = "TobbleSkidorama";
   game.xbox_title_id = 0;
   game.accent_color[0] = 0.95f;

@@ -49,7 +49,7 @@ struct GameInfo {
   const char* id = "";
   const char* title = "";
   const char* exe = "";
-  const char* stem = "";                      // release asset: "<stem>-*-windows-x64.zip"
+  const char* stem = "";                      // release asset: "<stem>-*-<platform>.zip"
   std::uint32_t xbox_title_id = 0;            // 0 for a PlayStation game
   float accent_color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // RGBA, 0..1
   const char* tagline = "";

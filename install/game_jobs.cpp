@@ -12,6 +12,7 @@
 #include "install/psx_disc_install.h"
 #include "update/release_check.h"
 #include "update/run_update.h"
+#include "platform/platform_names.h"
 
 namespace qst::hub {
 namespace {
@@ -57,7 +58,7 @@ UpdaterConfig MakeUpdaterConfig(const GameInfo& game) {
   if (!ReleaseServerOverride.empty()) config.api_base = ReleaseServerOverride;
   config.repo = hub.repo;
   config.tag_prefix = hub.release_tag_prefix;
-  config.asset_glob = std::string(game.stem) + "-*-windows-x64.zip";
+  config.asset_glob = plat::ReleaseAssetGlob(game.stem);
   config.current_version = InstalledVersion(game);
   if (config.current_version.empty()) config.current_version = "0.0.0";
   config.game_folder = GameDir(game);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/task.h"
+#include "platform/platform_names.h"
 
 namespace qst {
 
@@ -27,7 +28,8 @@ struct UpdaterConfig {
   std::string repo;                            // "owner/name": the stable channel's releases
   std::string beta_repo;                       // empty: a beta request is served as stable
   std::string current_version;                 // the version installed now
-  std::string asset_glob = "*windows-x64.zip"; // '*' matches any run of bytes; nothing else is a wildcard
+  // '*' matches any run of bytes; nothing else is a wildcard. By default any archive of this platform.
+  std::string asset_glob = plat::AnyReleaseAssetGlob();
   std::string game_folder;                     // UTF-8; every install path is relative to it
   std::string program_file;                    // the program's file name inside an update; may be empty
   std::string manifest_name = "update-files.txt";

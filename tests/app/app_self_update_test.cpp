@@ -72,11 +72,11 @@ TEST_F(AppSelfUpdateTest, InitFillsTheLaunchersOwnConfiguration) {
 
   const UpdaterConfig& config = started.self_update;
   EXPECT_EQ(config.repo, "Quarrystone/tobble-skidorama-recompiled");
-  EXPECT_EQ(config.asset_glob, "TobbleSkidoramaRecompiled-*-windows-x64.zip");
+  EXPECT_EQ(config.asset_glob, "TobbleSkidoramaRecompiled-*-linux-x64.zip");
   EXPECT_EQ(config.tag_prefix, "packages-v");
   EXPECT_EQ(config.current_version, "1.0.0");
   EXPECT_EQ(config.game_folder, BaseDir());
-  EXPECT_EQ(config.program_file, "TobbleSkidorama.exe");
+  EXPECT_EQ(config.program_file, "TobbleSkidorama");
   EXPECT_EQ(config.protected_paths,
             (std::vector<std::string>{"games", "save-backups", "cache", "tobble_skidorama.txt"}));
   EXPECT_EQ(config.state_file, BaseDir() + "/update-state.txt");

@@ -126,13 +126,16 @@ TEST(HubConfigTest, ThisBuildsRecordHoldsOnePlayStationGame) {
   EXPECT_TRUE(StartsWith(config.steam_art_base_url,
                          "https://raw.githubusercontent.com/Quarrystone/tobble-skidorama-recompiled/main/"));
   EXPECT_TRUE(EndsWith(config.steam_art_base_url, "/docs/steam/"));
-  EXPECT_EQ(config.exe_stem + ".exe", "TobbleSkidorama.exe");
+  // The program names are the stems with this platform's suffix: the Linux launcher and port carry none.
+  EXPECT_EQ(config.exe_stem, "TobbleSkidorama");
 
   ASSERT_EQ(config.games.size(), 1u);
   const GameInfo& game = config.games[0];
   EXPECT_EQ(game.source_kind, 2);
   EXPECT_EQ(game.xbox_title_id, 0u);
   EXPECT_STREQ(game.id, "tobble_skidorama");
+  EXPECT_STREQ(game.exe, "Tobble_Skidorama_Recompiled");
+  EXPECT_STREQ(game.stem, "TobbleSkidorama");
   EXPECT_EQ(game.video_heights, nullptr);
   EXPECT_GT(game.art_id, 0);
   EXPECT_TRUE(StartsWith(game.grid_art, "grid/") && EndsWith(game.grid_art, ".png")) << game.grid_art;

@@ -19,7 +19,7 @@ using test::TempDir;
 // Leaves as tomllib read them: strings in double quotes (nothing escaped), numbers and booleans as they are.
 using Leaves = std::map<std::string, std::string>;
 
-const std::vector<std::string> kPortFiles = {"Tobble_Skidorama_Recompiled.exe", "mods/state.toml", "settings.toml"};
+const std::vector<std::string> kPortFiles = {"Tobble_Skidorama_Recompiled", "mods/state.toml", "settings.toml"};
 
 Leaves Shown(const test::TomlDocument& document) {
   EXPECT_TRUE(document.valid) << document.error;
@@ -37,7 +37,7 @@ class PortSettingsTest : public ::testing::Test {
   void SetUp() override {
     GetHubConfig() = MakeHubConfig();
     // The region folder of an installed port: the program and nothing else yet.
-    test::WriteFile(run_dir() + "/Tobble_Skidorama_Recompiled.exe", "");
+    test::WriteFile(run_dir() + "/Tobble_Skidorama_Recompiled", "");
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
   }
@@ -202,7 +202,7 @@ TEST_F(PortSettingsTest, StoreValuesBecomeTheTablesValues) {
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string run = dir / ("case" + std::to_string(i));
-    test::WriteFile(run + "/Tobble_Skidorama_Recompiled.exe", "");
+    test::WriteFile(run + "/Tobble_Skidorama_Recompiled", "");
     TomlSettings store(run + "/game.toml");
     for (const auto& [key, value] : cases[i].stored) store.Set(key, value);
     ASSERT_TRUE(WriteGameSettings(game(), store, run)) << i;

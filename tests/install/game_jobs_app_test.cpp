@@ -101,7 +101,7 @@ class GameJobsAppTest : public ::testing::Test {
 
 TEST_F(GameJobsAppTest, AutomaticUpdateWithNothingNewStaysSilent) {
   InstallPort("1.0.0");
-  const std::string asset = "TobbleSkidorama-1.0.0-windows-x64.zip";
+  const std::string asset = "TobbleSkidorama-1.0.0-linux-x64.zip";
   FakeRelease same{"packages-v1.0.0", false, false, "", {{asset, "http://127.0.0.1:9/" + asset, "10"}}};
   ReleaseServer server({Route::Body(kReleasesPath, test::ReleaseListJson({same}))});
   ASSERT_TRUE(server.Started()) << server.StartError();
@@ -150,7 +150,7 @@ TEST_F(GameJobsAppTest, AutomaticUpdateThatInstallsShowsItsMessage) {
   const std::string sums = test::Sha256SumsOf(release / "usa", {game().exe}, false);
   ASSERT_GE(sums.size(), 64u);
   const std::string manifest = "version 1.1.0\n" + sums.substr(0, 64) + " 8 " + program + "\n";
-  const std::string zip = release / "TobbleSkidorama-1.1.0-windows-x64.zip";
+  const std::string zip = release / "TobbleSkidorama-1.1.0-linux-x64.zip";
   ASSERT_TRUE(test::MakeZip(zip, {test::ZipEntry::File("update-files.txt", manifest),
                                   test::ZipEntry::File(program, "MZ 1.1.0")}));
   Route archive;
@@ -158,8 +158,10 @@ TEST_F(GameJobsAppTest, AutomaticUpdateThatInstallsShowsItsMessage) {
   archive.file = zip;
   ReleaseServer server({archive});
   ASSERT_TRUE(server.Started()) << server.StartError();
-  FakeRelease newer{"packages-v1.1.0", false, false, "", {{"TobbleSkidorama-1.1.0-windows-x64.zip",
-                                                           server.Url("/assets/update.zip"), ""}}};
+  // The Windows build of the same release is listed first and not served: a Linux launcher must pass it by.
+  FakeRelease newer{"packages-v1.1.0", false, false, "",
+                    {{"TobbleSkidorama-1.1.0-windows-x64.zip", server.Url("/assets/windows.zip"), ""},
+                     {"TobbleSkidorama-1.1.0-linux-x64.zip", server.Url("/assets/update.zip"), ""}}};
   server.SetRoutes({Route::Body(kReleasesPath, test::ReleaseListJson({newer})), archive});
   ReleaseServerOverride = server.BaseUrl();
   StartApp();
@@ -224,7 +226,7 @@ TEST_F(GameJobsAppTest, CancelFromTheGamePageKeepsThePreviousVersion) {
   stalled.stall_seconds = 60;
   ReleaseServer server({stalled});
   ASSERT_TRUE(server.Started()) << server.StartError();
-  FakeRelease newer{"packages-v1.1.0", false, false, "", {{"TobbleSkidorama-1.1.0-windows-x64.zip",
+  FakeRelease newer{"packages-v1.1.0", false, false, "", {{"TobbleSkidorama-1.1.0-linux-x64.zip",
                                                            server.Url("/assets/update.zip"), "200000"}}};
   server.SetRoutes({Route::Body(kReleasesPath, test::ReleaseListJson({newer})), stalled});
   ReleaseServerOverride = server.BaseUrl();

@@ -84,7 +84,7 @@ TEST(MakeUpdaterConfigTest, PlayStationGame) {
   EXPECT_EQ(config.api_base, UpdaterConfig{}.api_base);
   EXPECT_EQ(config.repo, "Quarrystone/tobble-skidorama-recompiled");
   EXPECT_EQ(config.tag_prefix, "packages-v");
-  EXPECT_EQ(config.asset_glob, "TobbleSkidorama-*-windows-x64.zip");
+  EXPECT_EQ(config.asset_glob, "TobbleSkidorama-*-linux-x64.zip");
   EXPECT_EQ(config.current_version, "0.0.0");
   EXPECT_EQ(config.game_folder, GameDir(game));
   EXPECT_EQ(config.program_file, "");
@@ -125,7 +125,7 @@ TEST(MakeUpdaterConfigTest, OtherGamesKeepTheirProgramFile) {
   ReleaseOverride no_override("");
   UpdaterConfig config = MakeUpdaterConfig(game);
   EXPECT_EQ(config.program_file, "Port.exe");
-  EXPECT_EQ(config.asset_glob, "Port-*-windows-x64.zip");
+  EXPECT_EQ(config.asset_glob, "Port-*-linux-x64.zip");
   EXPECT_EQ(config.protected_paths,
             (std::vector<std::string>{"game", std::string(game.id) + ".toml", "logs", "fpe.log"}));
 }

@@ -88,8 +88,8 @@ TEST_F(PsxDiscSerialTest, DescribePsxSerialNamesAnyGameOfTheRecord) {
 TEST_F(PsxDiscSerialTest, RunFolderIsTheRegionsBuild) {
   const DiscInfo& usa = game().discs[0];
   EXPECT_EQ(PsxRunDir(game(), usa), GameDir(game()) + "/usa");
-  EXPECT_EQ(PsxExePath(game(), usa), GameDir(game()) + "/usa/Tobble_Skidorama_Recompiled.exe");
-  EXPECT_EQ(PsxExePath(game(), game().discs[1]), GameDir(game()) + "/eur/Tobble_Skidorama_Recompiled.exe");
+  EXPECT_EQ(PsxExePath(game(), usa), GameDir(game()) + "/usa/Tobble_Skidorama_Recompiled");
+  EXPECT_EQ(PsxExePath(game(), game().discs[1]), GameDir(game()) + "/eur/Tobble_Skidorama_Recompiled");
 }
 
 }  // namespace

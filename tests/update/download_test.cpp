@@ -46,10 +46,10 @@ using sentences::kNoProgram;
 
 constexpr const char* kRepo = "example-owner/tobble-port";
 constexpr const char* kListPath = "/api/repos/example-owner/tobble-port/releases";
-constexpr const char* kAsset = "TobblePort-1.2.0-windows-x64.zip";
-constexpr const char* kArchivePath = "/download/v1.2.0/TobblePort-1.2.0-windows-x64.zip";
+constexpr const char* kAsset = "TobblePort-1.2.0-linux-x64.zip";
+constexpr const char* kArchivePath = "/download/v1.2.0/TobblePort-1.2.0-linux-x64.zip";
 constexpr const char* kSumsPath = "/download/v1.2.0/SHA256SUMS.txt";
-constexpr const char* kProgram = "Tobble_Skidorama_Recompiled.exe";
+constexpr const char* kProgram = "Tobble_Skidorama_Recompiled";
 
 // Every file below a folder with its bytes: what "nothing changed" is compared against.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
@@ -663,7 +663,7 @@ TEST(DownloadAndUnpackTest, TheUnpackHookReplacesTheTool) {
   };
   ReleaseInfo release;
   release.version = "2.0";
-  release.asset_name = "x-windows-x64.zip";
+  release.asset_name = "x-linux-x64.zip";
   release.download_url = "https://downloads.invalid/x.zip";
   release.size = archive_bytes.size();
   Task task;

@@ -140,7 +140,11 @@ TEST(GlobMatchTest, StarIsTheOnlyWildcard) {
 // Choosing inside one answer
 
 FakeAsset Zip(const std::string& tag, const std::string& size = "1000") {
-  return {"TobblePort-" + tag + "-windows-x64.zip", "https://downloads.invalid/" + tag + ".zip", size};
+  return {"TobblePort-" + tag + "-linux-x64.zip", "https://downloads.invalid/" + tag + ".zip", size};
+}
+// The same release built for Windows, which a Linux launcher must pass by.
+FakeAsset WindowsZip(const std::string& tag) {
+  return {"TobblePort-" + tag + "-windows-x64.zip", "https://downloads.invalid/" + tag + "-windows.zip", "1000"};
 }
 FakeAsset Sums(const std::string& tag) {
   return {"SHA256SUMS.txt", "https://downloads.invalid/" + tag + "/SHA256SUMS.txt", "300"};
@@ -170,7 +174,7 @@ TEST(PickReleaseTest, ChoosesTheNewestSuitableRelease) {
     std::string expected_version;  // "" when nothing is chosen
     std::string expected_page;     // checked when not empty
   };
-  const std::string glob = "*windows-x64.zip";
+  const std::string glob = "*linux-x64.zip";
   const std::vector<Case> cases = {
       {"a draft, then a pre-release, then the third",
        ReleaseListJson({Draft(Release("v1.3.0", {Zip("1.3.0")})), Pre(Release("v1.2.5", {Zip("1.2.5")})),
@@ -201,8 +205,8 @@ TEST(PickReleaseTest, ChoosesTheNewestSuitableRelease) {
       {"the newest wins wherever it is listed",
        ReleaseListJson({Release("v1.0", {Zip("a")}), Release("v1.10", {Zip("b")}), Release("v1.9", {Zip("c")})}),
        "v", false, "1.10", ""},
-      {"no matching asset on the newest",
-       ReleaseListJson({Release("v2.0.0", {{"TobblePort-linux-x64.zip", "https://downloads.invalid/l", "5"}}),
+      {"no matching asset on the newest: only the Windows build",
+       ReleaseListJson({Release("v2.0.0", {{"TobblePort-windows-x64.zip", "https://downloads.invalid/w", "5"}}),
                         Release("v1.0.0", {Zip("1")})}),
        "v", false, "1.0.0", ""},
       {"a tag that is no version", ReleaseListJson({Release("vbeta", {Zip("1")}), Release("latest", {Zip("2")})}),
@@ -217,15 +221,15 @@ TEST(PickReleaseTest, ChoosesTheNewestSuitableRelease) {
       {"an answer that is neither list nor object", "\"v1.0.0\"", "v", false, "", ""},
       {"elements that are no objects are skipped",
        "[1, \"v9.0\", null, [], " + test::ReleaseJson(Release("v1.1", {Zip("1")})) + "]", "v", false, "1.1", ""},
-      {"missing tag_name", R"([{"assets": [{"name": "a-windows-x64.zip", "browser_download_url": "u"}]}])", "v",
+      {"missing tag_name", R"([{"assets": [{"name": "a-linux-x64.zip", "browser_download_url": "u"}]}])", "v",
        false, "", ""},
-      {"tag_name that is no string", R"([{"tag_name": 5, "assets": [{"name": "a-windows-x64.zip"}]}])", "", false,
+      {"tag_name that is no string", R"([{"tag_name": 5, "assets": [{"name": "a-linux-x64.zip"}]}])", "", false,
        "", ""},
       {"missing assets", R"([{"tag_name": "v1.0"}])", "v", false, "", ""},
-      {"assets that are no list", R"([{"tag_name": "v1.0", "assets": {"name": "a-windows-x64.zip"}}])", "v", false,
+      {"assets that are no list", R"([{"tag_name": "v1.0", "assets": {"name": "a-linux-x64.zip"}}])", "v", false,
        "", ""},
       {"a draft flag that is no boolean counts as not set",
-       R"([{"tag_name": "v1.0", "draft": "true", "assets": [{"name": "a-windows-x64.zip"}]}])", "v", false, "1.0",
+       R"([{"tag_name": "v1.0", "draft": "true", "assets": [{"name": "a-linux-x64.zip"}]}])", "v", false, "1.0",
        ""},
   };
   for (const Case& c : cases) {
@@ -247,20 +251,20 @@ TEST(PickReleaseTest, FillsTheAssetAndTheChecksumList) {
   FakeRelease release = Release("v1.4.0", {{"notes.txt", "https://downloads.invalid/notes", "10"},
                                            Sums("old"),
                                            Zip("1.4.0", "123456"),
-                                           {"Other-windows-x64.zip", "https://downloads.invalid/other", "9"},
+                                           {"Other-linux-x64.zip", "https://downloads.invalid/other", "9"},
                                            Sums("1.4.0")});
-  std::optional<ReleaseInfo> picked = PickRelease(ReleaseListJson({release}), "*windows-x64.zip", "v", false);
+  std::optional<ReleaseInfo> picked = PickRelease(ReleaseListJson({release}), "*linux-x64.zip", "v", false);
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(picked->version, "1.4.0");
   EXPECT_EQ(picked->page_url, "https://releases.invalid/v1.4.0");
-  EXPECT_EQ(picked->asset_name, "TobblePort-1.4.0-windows-x64.zip");  // the first matching asset
+  EXPECT_EQ(picked->asset_name, "TobblePort-1.4.0-linux-x64.zip");  // the first matching asset
   EXPECT_EQ(picked->download_url, "https://downloads.invalid/1.4.0.zip");
   EXPECT_EQ(picked->size, 123456u);
   EXPECT_EQ(picked->sha256sums_url, "https://downloads.invalid/1.4.0/SHA256SUMS.txt");  // a later list wins
 
   // The checksum list's name is matched exactly; without one the address stays empty.
   release.assets = {Zip("1.4.0"), {"sha256sums.txt", "https://downloads.invalid/lower", "1"}};
-  picked = PickRelease(ReleaseListJson({release}), "*windows-x64.zip", "v", false);
+  picked = PickRelease(ReleaseListJson({release}), "*linux-x64.zip", "v", false);
   ASSERT_TRUE(picked.has_value());
   EXPECT_EQ(picked->sha256sums_url, "");
 
@@ -292,7 +296,7 @@ TEST(PickReleaseTest, AnAssetSizeThatCannotBeTrustedFailsClosed) {
   for (const Case& c : cases) {
     // An older release with a sound size stands behind it: a bad size must not fall back to "unknown".
     std::string body = ReleaseListJson({Release("v2.0", {Zip("2.0", c.size)}), Release("v1.0", {Zip("1.0", "7")})});
-    std::optional<ReleaseInfo> picked = PickRelease(body, "*windows-x64.zip", "v", false);
+    std::optional<ReleaseInfo> picked = PickRelease(body, "*linux-x64.zip", "v", false);
     ASSERT_TRUE(picked.has_value()) << c.size;
     if (c.expected) {
       EXPECT_EQ(picked->version, "2.0") << c.size;
@@ -397,12 +401,14 @@ class RunUpdateCheckTest : public ::testing::Test {
 
 TEST_F(RunUpdateCheckTest, FindsTheNewestReleaseWithOneRequest) {
   auto server = Serve({List(kListPath, ReleaseListJson({Pre(Release("v1.3.0", {Zip("1.3.0")})),
-                                                         Release("v1.2.0", {Zip("1.2.0"), Sums("1.2.0")}),
+                                                         Release("v1.2.0", {WindowsZip("1.2.0"), Zip("1.2.0"),
+                                                                            Sums("1.2.0")}),
                                                          Release("v1.1.0", {Zip("1.1.0")})}))});
   UpdateCheckResult out;
   EXPECT_EQ(RunUpdateCheck(task, Config(*server, "1.0.0"), "stable", false, &out), "");
   ASSERT_TRUE(out.release.has_value());
   EXPECT_EQ(out.release->version, "1.2.0");
+  EXPECT_EQ(out.release->asset_name, "TobblePort-1.2.0-linux-x64.zip");
   EXPECT_EQ(out.release->channel, "stable");
   EXPECT_EQ(out.release->sha256sums_url, "https://downloads.invalid/1.2.0/SHA256SUMS.txt");
   EXPECT_EQ(out.message, "Version 1.2.0 is out. You have version 1.0.0.");

@@ -41,7 +41,7 @@ using sentences::kFailedCheck;
 using test::ScopedEnv;
 constexpr const char* kDamaged = sentences::kDamagedList;
 constexpr const char* kProgram = "Port.exe";
-constexpr const char* kAsset = "Port-2.0.0-windows-x64.zip";
+constexpr const char* kAsset = "Port-2.0.0-linux-x64.zip";
 
 std::vector<std::string> PathsOf(const FileTable& files) {
   std::vector<std::string> paths;

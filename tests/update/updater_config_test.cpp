@@ -8,12 +8,12 @@
 namespace qst {
 namespace {
 
-TEST(UpdaterConfigTest, DefaultsAskTheStableChannelForWindowsZips) {
+TEST(UpdaterConfigTest, DefaultsAskTheStableChannelForThisPlatformsZips) {
   UpdaterConfig config;
   EXPECT_EQ(config.repo, "");
   EXPECT_EQ(config.beta_repo, "");
   EXPECT_EQ(config.current_version, "");
-  EXPECT_EQ(config.asset_glob, "*windows-x64.zip");
+  EXPECT_EQ(config.asset_glob, "*linux-x64.zip");
   EXPECT_EQ(config.game_folder, "");
   EXPECT_EQ(config.program_file, "");
   EXPECT_EQ(config.manifest_name, "update-files.txt");

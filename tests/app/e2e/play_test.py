@@ -17,7 +17,7 @@ from launcher_run import BaseFolder  # noqa: E402
 from screenshot_pixels import brightest, px, read_pixels  # noqa: E402
 
 GAME_ID = "tobble_skidorama"
-PROGRAM = "Tobble_Skidorama_Recompiled.exe"
+PROGRAM = "Tobble_Skidorama_Recompiled"
 CUE = "Tobble Skidorama (USA).cue"
 BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
 

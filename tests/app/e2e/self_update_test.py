@@ -19,8 +19,10 @@ from launcher_run import LAUNCHER, SOURCE, BaseFolder, launcher_env  # noqa: E40
 
 SERVER = os.path.join(SOURCE, "tests", "tools", "release_server.py")
 REPO = "Quarrystone/tobble-skidorama-recompiled"
-PROGRAM = "TobbleSkidorama.exe"
-ASSET = "TobbleSkidoramaRecompiled-9.9.9-windows-x64.zip"
+PROGRAM = "TobbleSkidorama"
+ASSET = "TobbleSkidoramaRecompiled-9.9.9-linux-x64.zip"
+# The Windows build of the same release, listed first: a Linux launcher must never take it.
+DECOY = "TobbleSkidoramaRecompiled-9.9.9-windows-x64.zip"
 RUN_SECONDS = 90
 
 # The new "launcher": records the arguments it was started with, using shell built-ins only.
@@ -99,6 +101,8 @@ class SelfUpdate(unittest.TestCase):
             "tag_name": "packages-v9.9.9", "draft": False, "prerelease": False,
             "html_url": self.server.base + "/release/9.9.9",
             "assets": [
+                {"name": DECOY, "browser_download_url": self.server.base + "/dl/" + DECOY,
+                 "size": os.path.getsize(archive)},
                 {"name": ASSET, "browser_download_url": self.server.base + "/dl/" + ASSET,
                  "size": os.path.getsize(archive)},
                 {"name": "SHA256SUMS.txt", "browser_download_url": self.server.base + "/dl/SHA256SUMS.txt",
@@ -148,6 +152,7 @@ class SelfUpdate(unittest.TestCase):
         paths = [r["path"] for r in self.server.requests()]
         self.assertIn("/repos/%s/releases" % REPO, paths)
         self.assertIn("/dl/" + ASSET, paths)
+        self.assertNotIn("/dl/" + DECOY, paths)
 
     def test_the_next_start_removes_the_old_leftovers(self):
         # Where a running program cannot be deleted, an update leaves the old program and old copies behind

@@ -18,7 +18,7 @@ REPO = "Quarrystone/tobble-skidorama-recompiled"
 LIST_PATH = "/repos/%s/releases" % REPO
 GAME_ID = "tobble_skidorama"
 TITLE = "Tobble Skidorama"
-PROGRAM = "Tobble_Skidorama_Recompiled.exe"
+PROGRAM = "Tobble_Skidorama_Recompiled"
 
 
 def sha256_hex(data):
@@ -94,7 +94,9 @@ class Release:
                  manifest=None):
         self.version = version
         self.files = files
-        self.asset_name = "%s-%s-windows-x64.zip" % (asset_stem, version)
+        self.asset_name = "%s-%s-linux-x64.zip" % (asset_stem, version)
+        # The same release built for Windows, listed first: a Linux launcher must never take it.
+        self.decoy_name = "%s-%s-windows-x64.zip" % (asset_stem, version)
         self.manifest = manifest if manifest is not None else manifest_text(version, files)
         archive = server.file_path(self.asset_name)
         with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
@@ -109,7 +111,9 @@ class Release:
         digest = sums_digest or sha256_hex(data)
         base = "/download/packages-v%s/" % version
         self.routes = [{"path": base + self.asset_name, "file": archive}]
-        assets = [{"name": self.asset_name, "browser_download_url": server.url + base + self.asset_name,
+        assets = [{"name": self.decoy_name, "browser_download_url": server.url + base + self.decoy_name,
+                   "size": self.size},
+                  {"name": self.asset_name, "browser_download_url": server.url + base + self.asset_name,
                    "size": self.size}]
         if sums:
             self.routes.append({"path": base + "SHA256SUMS.txt",

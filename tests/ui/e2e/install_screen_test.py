@@ -133,7 +133,7 @@ class InstallScreen(unittest.TestCase):
 
     def test_from_the_game_page_a_chosen_disc_installs_and_the_game_is_ready(self):
         # The port is there, its data is not: the game page's main button leads to the install screen.
-        port = self.folder.join("games", GAME_ID, "usa", "Tobble_Skidorama_Recompiled.exe")
+        port = self.folder.join("games", GAME_ID, "usa", "Tobble_Skidorama_Recompiled")
         os.makedirs(os.path.dirname(port))
         with open(port, "wb") as f:
             f.write(b"MZ port")
