@@ -9,6 +9,7 @@
 #include "install/psx_disc_text.h"
 #include "platform/regular_file.h"
 #include "update/manifest.h"
+#include "platform/paths.h"
 
 namespace qst::hub {
 namespace {
@@ -69,7 +70,7 @@ std::vector<std::string> ParseCueFiles(const std::string& cue_path) {
 bool IsRegularFileInFolder(const std::string& folder, const std::string& name) {
   if (!IsSafePathInFolder(folder.empty() ? "." : folder, name)) return false;
   std::error_code ec;
-  auto status = std::filesystem::symlink_status(PathFromUtf8(JoinPath(folder, name)), ec);
+  auto status = std::filesystem::symlink_status(PathFromUtf8(plat::JoinPath(folder, name)), ec);
   return !ec && std::filesystem::is_regular_file(status);
 }
 
@@ -80,7 +81,7 @@ std::string ResolveDataTrack(const std::string& path) {
   const std::string folder = FolderOf(path);
   // A sheet may only point at files beside it: "../", an absolute path or a link would reach anywhere.
   if (!IsSafePathInFolder(folder.empty() ? "." : folder, names.front())) return {};
-  return JoinPath(folder, names.front());
+  return plat::JoinPath(folder, names.front());
 }
 
 std::uint64_t DiscImageSize(const std::string& path) {
@@ -92,7 +93,7 @@ std::uint64_t DiscImageSize(const std::string& path) {
   std::uint64_t total = 0;
   for (const std::string& name : ParseCueFiles(path)) {
     if (!IsSafePathInFolder(folder.empty() ? "." : folder, name)) continue;
-    std::int64_t size = FileSize(JoinPath(folder, name));
+    std::int64_t size = FileSize(plat::JoinPath(folder, name));
     if (size <= 0) continue;
     const auto add = static_cast<std::uint64_t>(size);
     total = add > UINT64_MAX - total ? UINT64_MAX : total + add;

@@ -11,6 +11,7 @@
 #include "install/psx_disc_cue.h"
 #include "install/psx_disc_serial.h"
 #include "install/psx_disc_text.h"
+#include "platform/paths.h"
 
 namespace qst::hub {
 namespace {
@@ -42,7 +43,7 @@ bool FindSheetNaming(const std::string& image, std::string& sheet, std::string& 
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = PathToUtf8(it->path().filename());
     if (LowerExtension(name) != ".cue") continue;
-    const std::string candidate = JoinPath(folder, name);
+    const std::string candidate = plat::JoinPath(folder, name);
     for (const std::string& track : ParseCueFiles(candidate)) {
       if (ToLower(track) == wanted) {
         sheet = candidate;
@@ -143,7 +144,7 @@ std::string RunPsxDiscInstall(Task& task, const GameInfo& game, const std::strin
     const std::string target = staging + "/" + files[i];
     std::error_code ignored;
     fs::create_directories(PathFromUtf8(FolderOf(target)), ignored);
-    std::string error = CopyFileWithProgress(task, JoinPath(source_folder, files[i]), target);
+    std::string error = CopyFileWithProgress(task, plat::JoinPath(source_folder, files[i]), target);
     if (!error.empty() || task.cancel.load()) {
       RemoveTree(staging);
       return error.empty() ? "Cancelled." : error;

@@ -42,14 +42,6 @@ std::string FolderOf(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  std::string out(folder);
-  if (out.back() != '/') out += '/';
-  out += name;
-  return out;
-}
-
 std::string LowerExtension(std::string_view path) {
   std::string name = FileNameOf(path);
   auto dot = name.find_last_of('.');

@@ -24,7 +24,4 @@ std::string FileNameOf(std::string_view path);
 // The part of a '/'-separated path before its last '/'; "" for a bare file name, "/" for a file at the root.
 std::string FolderOf(std::string_view path);
 
-// `folder` + "/" + `name`, or `name` alone when the folder is "".
-std::string JoinPath(std::string_view folder, std::string_view name);
-
 }  // namespace qst::hub

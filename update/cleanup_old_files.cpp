@@ -6,6 +6,7 @@
 #include "update/game_folder_ops.h"
 #include "update/install_leftovers.h"
 #include "update/manifest.h"
+#include "platform/paths.h"
 
 namespace qst {
 
@@ -18,14 +19,14 @@ void CleanupOldFiles(const UpdaterConfig& config) {
   // when the file is missing. A file only the retired list names was retired, so its old copy just goes.
   for (const std::string* name : {&config.manifest_name, &config.retired_name}) {
     if (!IsSafeRelativePath(*name)) continue;
-    std::optional<UpdateManifest> list = ReadManifestFile(JoinPath(folder, *name), nullptr);
+    std::optional<UpdateManifest> list = ReadManifestFile(plat::JoinPath(folder, *name), nullptr);
     const MissingFile missing = name == &config.manifest_name ? MissingFile::kPutBack : MissingFile::kRemove;
     if (list) RemoveOldLeftovers(folder, *list, missing);
   }
 
   for (const std::string* name : {&config.manifest_name, &config.program_file}) {
     // A missing program or manifest is put back from its old copy rather than lost with it.
-    if (!name->empty() && IsSafePathInFolder(folder, *name + ".old")) PutBackOrRemoveOldCopy(JoinPath(folder, *name));
+    if (!name->empty() && IsSafePathInFolder(folder, *name + ".old")) PutBackOrRemoveOldCopy(plat::JoinPath(folder, *name));
   }
 }
 

@@ -23,13 +23,6 @@ std::string NormalText(const std::string& path) {
 
 }  // namespace
 
-std::string JoinPath(const std::string& folder, std::string_view relative) {
-  std::string joined = folder;
-  if (!joined.empty() && joined.back() != '/') joined += '/';
-  joined.append(relative);
-  return joined;
-}
-
 bool IsRegularFileHere(const std::string& path) { return fs::is_regular_file(StatusHere(path)); }
 
 bool ExistsHere(const std::string& path) { return fs::exists(StatusHere(path)); }

@@ -7,12 +7,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/paths.h"
 #include "update/manifest.h"
 
 namespace qst {
-
-// folder + "/" + relative, as UTF-8.
-std::string JoinPath(const std::string& folder, std::string_view relative);
 
 // The path itself, not what a link there points to.
 bool IsRegularFileHere(const std::string& path);

@@ -15,6 +15,7 @@
 #include "update/game_folder_ops.h"
 #include "update/protected_paths.h"
 #include "update/sha256.h"
+#include "platform/paths.h"
 
 namespace qst {
 namespace {
@@ -91,7 +92,7 @@ void UndoInstall(InstallRun& run) {
 std::vector<std::string> MissingParents(const std::string& folder, const std::string& relative) {
   std::vector<std::string> missing;
   for (std::string parent = ParentOf(relative); !parent.empty(); parent = ParentOf(parent)) {
-    const std::string path = JoinPath(folder, parent);
+    const std::string path = plat::JoinPath(folder, parent);
     if (ExistsHere(path)) break;
     missing.insert(missing.begin(), path);
   }
@@ -183,7 +184,7 @@ std::vector<std::string> PlanInstall(const std::string& folder, const UpdateMani
   for (const ManifestEntry& entry : manifest.entries) {
     if (!seen.insert(LowerAscii(entry.path)).second) continue;
     if (IsProtectedPath(protected_paths, entry.path)) continue;
-    const std::string target = JoinPath(folder, entry.path);
+    const std::string target = plat::JoinPath(folder, entry.path);
     // Missing, unreadable, not a regular file, or the wrong size: it needs installing.
     std::error_code error;
     const fs::path p = PathFromUtf8(target);
@@ -215,7 +216,7 @@ InstallResult InstallFiles(const std::string& source, const std::string& folder,
     if (!IsSafeRelativePath(path) || (!parent.empty() && !IsSafePathInFolder(folder, parent))) {
       return {kInstallMissingFile, path};
     }
-    if (!IsSafePathInFolder(source, path) || !IsRegularFileHere(JoinPath(source, path))) {
+    if (!IsSafePathInFolder(source, path) || !IsRegularFileHere(plat::JoinPath(source, path))) {
       Log(log, "install: not in the update: " + path);
       return {kInstallMissingFile, path};
     }
@@ -226,13 +227,13 @@ InstallResult InstallFiles(const std::string& source, const std::string& folder,
     const std::size_t i = n == 0 ? paths.size() - 1 : n - 1;
     const std::string& path = paths[i];
     const std::string parent = ParentOf(path);
-    const std::string from = JoinPath(source, path);
-    const std::string target = JoinPath(folder, path);
+    const std::string from = plat::JoinPath(source, path);
+    const std::string target = plat::JoinPath(folder, path);
     for (std::string& dir : MissingParents(folder, path)) run.created_dirs.push_back(std::move(dir));
     std::error_code error;
     bool written = true;
     if (!parent.empty()) {
-      fs::create_directories(PathFromUtf8(JoinPath(folder, parent)), error);
+      fs::create_directories(PathFromUtf8(plat::JoinPath(folder, parent)), error);
       written = !error;
     }
     if (written) {
@@ -251,7 +252,7 @@ InstallResult InstallFiles(const std::string& source, const std::string& folder,
   // Pass 2: each target steps aside as .old and its new copy takes its place.
   for (std::size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
-    const std::string target = JoinPath(folder, path);
+    const std::string target = plat::JoinPath(folder, path);
     const std::string old_copy = target + ".old";
     bool had_old = false;
     std::error_code error;

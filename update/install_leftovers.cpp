@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "update/game_folder_ops.h"
+#include "platform/paths.h"
 
 namespace qst {
 namespace {
@@ -30,7 +31,7 @@ void PutBackOrRemoveOldCopy(const std::string& target) {
 void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifest, MissingFile missing) {
   for (const ManifestEntry& entry : manifest.entries) {
     if (!IsSafePathInFolder(folder, entry.path)) continue;
-    const std::string target = JoinPath(folder, entry.path);
+    const std::string target = plat::JoinPath(folder, entry.path);
     RemoveNewCopy(target);
     if (missing == MissingFile::kPutBack) {
       PutBackOrRemoveOldCopy(target);
@@ -43,7 +44,7 @@ void RemoveOldLeftovers(const std::string& folder, const UpdateManifest& manifes
 
 bool RecoverInterruptedInstall(const std::string& folder, const std::string& manifest_name) {
   if (!IsSafeRelativePath(manifest_name)) return false;
-  const std::string manifest = JoinPath(folder, manifest_name);
+  const std::string manifest = plat::JoinPath(folder, manifest_name);
   // Stopped between the manifest's own two moves: its old copy is the installed one.
   if (!ExistsHere(manifest) && IsRegularFileHere(manifest + ".old")) {
     std::error_code ignored;
@@ -58,7 +59,7 @@ bool RecoverInterruptedInstall(const std::string& folder, const std::string& man
   if (interrupted) {
     for (const ManifestEntry& entry : interrupted->entries) {
       if (!IsSafePathInFolder(folder, entry.path)) continue;
-      const std::string target = JoinPath(folder, entry.path);
+      const std::string target = plat::JoinPath(folder, entry.path);
       RemoveNewCopy(target);
       const std::string old_copy = target + ".old";
       if (!IsRegularFileHere(old_copy)) continue;

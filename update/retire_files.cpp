@@ -11,6 +11,7 @@
 #include "update/game_folder_ops.h"
 #include "update/protected_paths.h"
 #include "update/sha256.h"
+#include "platform/paths.h"
 
 namespace qst {
 namespace {
@@ -40,7 +41,7 @@ std::vector<std::string> RetireFiles(const std::string& folder, const UpdateMani
     const std::string& path = entries.front()->path;
     // A link anywhere on the way could make the removal act outside the folder.
     if (!IsSafePathInFolder(folder, path)) continue;
-    const std::string file = JoinPath(folder, path);
+    const std::string file = plat::JoinPath(folder, path);
     if (!IsRegularFileHere(file)) continue;
     std::error_code error;
     const std::uintmax_t size = fs::file_size(PathFromUtf8(file), error);
@@ -75,7 +76,7 @@ std::vector<std::string> RetireFiles(const std::string& folder, const UpdateMani
     }
     retired.push_back(path);
     const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos) emptied.insert(JoinPath(folder, path.substr(0, slash)));
+    if (slash != std::string::npos) emptied.insert(plat::JoinPath(folder, path.substr(0, slash)));
     Log(log, "retire: removed " + path);
   }
 

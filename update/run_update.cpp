@@ -18,6 +18,7 @@
 #include "update/retire_files.h"
 #include "update/sha256.h"
 #include "update/update_sentences.h"
+#include "platform/paths.h"
 
 namespace qst {
 namespace {
@@ -51,7 +52,7 @@ std::string InstalledSentence(const ReleaseInfo& release) {
 bool CopyMatchesList(const std::string& root, const UpdateManifest& manifest, const std::string& path) {
   const ManifestEntry* entry = FindManifestEntry(manifest, path);
   if (entry == nullptr || !IsSafePathInFolder(root, path)) return false;
-  const std::string file = JoinPath(root, path);
+  const std::string file = plat::JoinPath(root, path);
   return IsRegularFileHere(file) && FileMatchesEntry(file, *entry);
 }
 
@@ -104,10 +105,10 @@ std::string RunUpdate(Task& task, const UpdaterConfig& config, const ReleaseInfo
   std::vector<std::string> plan;
   std::optional<UpdateManifest> fresh;
   std::optional<UpdateManifest> previous;
-  const bool has_list = IsSafeRelativePath(config.manifest_name) && ExistsHere(JoinPath(root, config.manifest_name));
+  const bool has_list = IsSafeRelativePath(config.manifest_name) && ExistsHere(plat::JoinPath(root, config.manifest_name));
   if (has_list) {
     std::string list_error;
-    fresh = ReadManifestFile(JoinPath(root, config.manifest_name), &list_error);
+    fresh = ReadManifestFile(plat::JoinPath(root, config.manifest_name), &list_error);
     if (!fresh) {
       config.Log(config.manifest_name + ": " + list_error);
       RemoveTree(files);
@@ -116,7 +117,7 @@ std::string RunUpdate(Task& task, const UpdaterConfig& config, const ReleaseInfo
     // An earlier install that stopped part-way is put back first, so that the plan compares with one
     // whole version.
     RecoverInterruptedInstall(folder, config.manifest_name);
-    previous = ReadManifestFile(JoinPath(folder, config.manifest_name), nullptr);
+    previous = ReadManifestFile(plat::JoinPath(folder, config.manifest_name), nullptr);
     plan = PlanInstall(folder, *fresh, protected_paths, std::numeric_limits<std::uint64_t>::max());
     for (const std::string& path : plan) {
       if (!CopyMatchesList(root, *fresh, path)) {
@@ -149,7 +150,7 @@ std::string RunUpdate(Task& task, const UpdaterConfig& config, const ReleaseInfo
   if (has_list) {
     UpdateManifest candidates;
     if (IsSafeRelativePath(config.retired_name)) {
-      if (auto list = ReadManifestFile(JoinPath(root, config.retired_name), nullptr)) candidates = std::move(*list);
+      if (auto list = ReadManifestFile(plat::JoinPath(root, config.retired_name), nullptr)) candidates = std::move(*list);
     }
     if (previous) {
       candidates.entries.insert(candidates.entries.end(), previous->entries.begin(), previous->entries.end());

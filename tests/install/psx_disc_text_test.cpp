@@ -66,9 +66,6 @@ TEST(PsxDiscTextTest, PathParts) {
   EXPECT_EQ(FolderOf("/a/b/c.cue"), "/a/b");
   EXPECT_EQ(FolderOf("/c.cue"), "/");
   EXPECT_EQ(FolderOf("c.cue"), "");
-  EXPECT_EQ(JoinPath("/a/b", "c.bin"), "/a/b/c.bin");
-  EXPECT_EQ(JoinPath("/", "c.bin"), "/c.bin");
-  EXPECT_EQ(JoinPath("", "c.bin"), "c.bin");
 }
 
 }  // namespace
