@@ -1,0 +1,29 @@
+#include "integration/steam_art.h"
+
+#include <string_view>
+
+#include "core/hub_config.h"
+#include "update/http_client.h"
+
+namespace qst {
+namespace {
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
+
+}  // namespace
+
+std::vector<SteamArtFile> FetchSteamArt() {
+  std::vector<SteamArtFile> files;
+  const std::string& base = hub::GetHubConfig().steam_art_base_url;
+  for (const SteamArtRow& row : kSteamArtRows) {
+    SteamArtFile file{row.suffix, base + row.remote_name, {}};
+    std::string body;
+    if (HttpGet(file.url, body).empty() && std::string_view(body).substr(0, kPngSignature.size()) == kPngSignature) {
+      file.png = std::move(body);
+    }
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+}  // namespace qst
