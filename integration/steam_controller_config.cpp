@@ -4,7 +4,7 @@
 
 #include "integration/steam_file_io.h"
 #include "integration/text_vdf.h"
-#include "update/game_folder_ops.h"
+#include "platform/paths.h"
 
 namespace qst {
 namespace {
@@ -102,7 +102,7 @@ bool DisableControllerConfigInText(std::string_view text, std::uint32_t app_id, 
 }
 
 bool DisableSteamControllerConfig(const std::string& config_folder, std::uint32_t app_id) {
-  const std::string path = JoinPath(config_folder, "localconfig.vdf");
+  const std::string path = plat::JoinPath(config_folder, "localconfig.vdf");
   std::string text;
   if (!ReadFileBytes(path, text)) return false;
   std::string edited;

@@ -11,7 +11,7 @@
 #include "integration/binary_vdf.h"
 #include "integration/steam_file_io.h"
 #include "platform/steam_install.h"
-#include "update/game_folder_ops.h"
+#include "platform/paths.h"
 
 namespace qst {
 namespace {
@@ -169,11 +169,11 @@ std::string ChooseSteamAccount(std::string_view loginusers, const std::vector<st
 std::optional<SteamLocation> FindSteam() {
   try {
     for (const std::string& folder : SteamFolderCandidates()) {
-      const std::string userdata = JoinPath(folder, "userdata");
+      const std::string userdata = plat::JoinPath(folder, "userdata");
       if (!IsFolder(userdata)) continue;
       std::vector<std::string> folders = NumberedFolders(userdata);
       std::string loginusers;
-      if (!ReadFileBytes(JoinPath(folder, "config/loginusers.vdf"), loginusers)) loginusers.clear();
+      if (!ReadFileBytes(plat::JoinPath(folder, "config/loginusers.vdf"), loginusers)) loginusers.clear();
       std::string chosen = ChooseSteamAccount(loginusers, folders);
       SteamLocation location{folder, chosen.empty() ? std::move(folders) : std::vector<std::string>{chosen}};
       if (location.accounts.empty()) return std::nullopt;

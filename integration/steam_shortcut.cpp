@@ -13,7 +13,7 @@
 #include "integration/steam_file_io.h"
 #include "integration/steam_sentences.h"
 #include "platform/self.h"
-#include "update/game_folder_ops.h"
+#include "platform/paths.h"
 
 namespace qst {
 namespace {
@@ -67,7 +67,7 @@ std::string PlusOne(std::string digits) {
 
 // <steam>/userdata/<account>/config: the account's list, its grid folder and its local settings.
 std::string AccountConfigFolder(const std::string& steam_folder, const std::string& account) {
-  return JoinPath(JoinPath(JoinPath(steam_folder, "userdata"), account), "config");
+  return plat::JoinPath(plat::JoinPath(plat::JoinPath(steam_folder, "userdata"), account), "config");
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -107,7 +107,7 @@ int WriteGridArt(const std::string& grid, std::uint32_t app_id, const std::vecto
   int written = 0;
   for (const SteamArtFile& file : art) {
     if (file.png.empty()) continue;
-    const std::string path = JoinPath(grid, std::to_string(app_id) + file.suffix);
+    const std::string path = plat::JoinPath(grid, std::to_string(app_id) + file.suffix);
     if (!WriteFileReplacing(path, file.png)) continue;
     ++written;
     if (file.suffix == kSteamIconSuffix) SetVdfString(entry.children, "icon", path);
@@ -125,7 +125,7 @@ std::uint32_t ShortcutAppId(std::string_view exe_text, std::string_view app_name
 std::string ShortcutAppName() { return hub::GetHubConfig().product_title; }
 
 std::string ShortcutsVdfPath(const std::string& steam_folder, const std::string& account) {
-  return JoinPath(AccountConfigFolder(steam_folder, account), "shortcuts.vdf");
+  return plat::JoinPath(AccountConfigFolder(steam_folder, account), "shortcuts.vdf");
 }
 
 std::string OwnExePath() { return plat::ProgramPath(); }
@@ -208,7 +208,7 @@ SteamAddResult AddToSteam(const SteamLocation& steam, const std::vector<SteamArt
     for (const std::string& account : steam.accounts) {
       const std::string config = AccountConfigFolder(steam.folder, account);
       const std::string list_path = ShortcutsVdfPath(steam.folder, account);
-      const std::string grid = JoinPath(config, "grid");
+      const std::string grid = plat::JoinPath(config, "grid");
       std::error_code ignored;
       fs::create_directories(PathFromUtf8(grid), ignored);
 
