@@ -175,5 +175,39 @@ TEST_F(AppSelfUpdateTest, AnEndedCheckBecomesTheMessage) {
   EXPECT_EQ(app->updates.message, "Could not check for updates. Check your internet connection and try again.");
 }
 
+TEST_F(AppSelfUpdateTest, WhatTheSettingsPagesCheckFindsIsOfferedAndItsInstallNeverRestartsByItself) {
+  // The page's check: nothing answers at this address, so it ends at once.
+  app->self_update.api_base = "http://127.0.0.1:9";
+  app->CheckLauncherUpdate();
+  EXPECT_TRUE(app->update_check_by_user);
+  EXPECT_TRUE(app->updates.checking);
+  WaitUntilEnded(app->updates.task);
+  app->PollSelfUpdate();
+  EXPECT_FALSE(app->updates.checking);
+
+  // Had it found a release, the release would wait for the page's Install link.
+  app->updates.check.release = ReleaseInfo{"9.9.9", "stable", "", "http://127.0.0.1:9/x.zip", "x.zip", 0, ""};
+  app->PollSelfUpdate();
+  EXPECT_EQ(app->updates.task.state.load(), Task::kIdle);
+  EXPECT_FALSE(app->self_update_started);
+
+  app->InstallLauncherUpdate();
+  EXPECT_TRUE(app->updates.updating);
+  EXPECT_EQ(app->updates.task.Status(), "Downloading version 9.9.9");
+  WaitUntilEnded(app->updates.task);
+  app->PollSelfUpdate();
+  EXPECT_FALSE(app->updates.updating);
+  EXPECT_FALSE(app->updates.message.empty());
+
+  // An update installed from the page is never restarted into by itself.
+  app->updates.installed = true;
+  app->PollSelfUpdate();
+  app->PollSelfUpdate();
+  EXPECT_FALSE(app->quit);
+  // Nor can it be installed twice.
+  app->InstallLauncherUpdate();
+  EXPECT_EQ(app->updates.task.state.load(), Task::kIdle);
+}
+
 }  // namespace
 }  // namespace qst::hub
