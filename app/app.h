@@ -65,8 +65,9 @@ class App final : public AppState {
   bool PlayOtherPort();
 
   bool self_update_started = false;  // the automatic self-update was started in this run
-  // The last check was asked for on the settings page: what it finds is offered there, not installed by itself.
-  bool update_check_by_user = false;
+  // The launcher's update in hand was asked for on the settings page, its check or its install: what it finds is
+  // offered there, not installed by itself, and what it installs is not restarted into by itself.
+  bool update_by_user = false;
   std::unique_ptr<plat::Process> game_process;  // the started game; null when none runs
 
  private:
@@ -78,6 +79,8 @@ class App final : public AppState {
   // update's leftovers, and the check at start.
   void InitSelfUpdate();
   void StartSelfUpdateCheck();
+  // Downloads and installs the release the last check found, on the update task; restarts nothing.
+  void StartSelfUpdateJob();
   // The game jobs of the App (app_jobs.cpp): the automatic update at start, and the collection of every
   // game's ended job with its toast.
   void StartAutomaticUpdates();

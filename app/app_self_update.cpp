@@ -72,13 +72,13 @@ void App::PollSelfUpdate() {
 
   // Start: a newer release found by the check at start is downloaded and installed at once. What a check from
   // the settings page found is offered there instead.
-  if (!self_update_started && !update_check_by_user && updates.CanUpdate()) {
+  if (!self_update_started && !update_by_user && updates.CanUpdate()) {
     self_update_started = true;
-    InstallLauncherUpdate();
+    StartSelfUpdateJob();
   }
 
   // Restart: only once nothing the user is doing would be cut off.
-  if (updates.installed && self_update_started) {
+  if (updates.installed && self_update_started && !update_by_user) {
     if (IsGameRunning() || dash::IsModalOpen()) return;
     for (const auto& state : games) {
       if (state->jobs.task.state.load() == Task::kRunning) return;
@@ -89,11 +89,17 @@ void App::PollSelfUpdate() {
 }
 
 void App::CheckLauncherUpdate() {
-  update_check_by_user = true;
+  update_by_user = true;
   StartUpdateCheck(updates, self_update, "stable", false);
 }
 
 void App::InstallLauncherUpdate() {
+  if (!updates.CanUpdate()) return;
+  update_by_user = true;
+  StartSelfUpdateJob();
+}
+
+void App::StartSelfUpdateJob() {
   if (!updates.CanUpdate()) return;
   updates.updating = true;
   updates.message.clear();
