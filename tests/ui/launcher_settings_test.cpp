@@ -74,21 +74,27 @@ class LauncherSettingsTest : public test::ScreenTest {
   // The launcher's settings as a new start would read them.
   std::string Stored(const char* key) { return TextFileSettings(path_).Get(key, "(absent)"); }
 
-  // What the Updates section offers now: the label of its one focusable row ("" without one), drawn on a list
-  // of its own.
-  std::string Offered() {
-    dash::RowsState list;
-    const Section updates = LauncherUpdatesSection(*app_);
+  // A section drawn on a list of its own: the label of its first focusable row ("" without one) and the height
+  // of all its rows, in units.
+  struct Shown {
     std::string label;
+    float height = 0.0f;
+  };
+  Shown Show(const Section& section) {
+    dash::RowsState list;
+    Shown shown;
     for (int frame = 0; frame < 2; ++frame) {
       Frame([&] {
         dash::Rows rows(list, ImVec2(372, 146), ImVec2(940, 650), false, app_->settings.get());
-        updates.rows(rows);
-        label = list.row_count > 0 ? rows.focused_label : "";
+        section.rows(rows);
+        shown.label = list.row_count > 0 ? rows.focused_label : "";
       });
     }
-    return label;
+    shown.height = list.content_height;
+    return shown;
   }
+  // What the Updates section offers now.
+  std::string Offered() { return Show(LauncherUpdatesSection(*app_)).label; }
 
   std::string path_;
 };
@@ -169,6 +175,7 @@ TEST_F(LauncherSettingsTest, TheUpdatesSectionOffersOneWayOnByItsState) {
     return std::string();
   });
   EXPECT_EQ(Offered(), "");
+  EXPECT_EQ(Show(LauncherUpdatesSection(*app_)).height, 44.0f + 58.0f);  // the version and the progress only
   release.store(true);
   WaitUntilEnded(updates.task);
   // Ended but not collected yet: a new check now would drop its outcome.
@@ -176,6 +183,20 @@ TEST_F(LauncherSettingsTest, TheUpdatesSectionOffersOneWayOnByItsState) {
   app_->PollSelfUpdate();
   EXPECT_FALSE(updates.checking);
   EXPECT_EQ(Offered(), "Check for updates");
+  // The outcome stands under the link as a paragraph.
+  EXPECT_EQ(Show(LauncherUpdatesSection(*app_)).height, 44.0f + 60.0f);
+  updates.message = "You have the newest version (1.0.0).";
+  EXPECT_GT(Show(LauncherUpdatesSection(*app_)).height, 44.0f + 60.0f + 18.0f);
+}
+
+TEST_F(LauncherSettingsTest, AboutShowsTheDescriptionOnlyWhenThereIsOne) {
+  ASSERT_FALSE(GetHubConfig().description.empty());
+  const Shown with = Show(LauncherAboutSection());
+  EXPECT_EQ(with.label, "Open the launcher folder");
+  GetHubConfig().description.clear();
+  const Shown without = Show(LauncherAboutSection());
+  EXPECT_EQ(without.height, 44.0f + 44.0f + 60.0f);  // two facts and the link
+  EXPECT_GT(with.height, without.height + 18.0f);
 }
 
 TEST_F(LauncherSettingsTest, AboutOpensTheLauncherFolder) {
