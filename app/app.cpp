@@ -7,6 +7,7 @@
 
 #include "core/hub_config.h"
 #include "app/command_line.h"
+#include "app/fullscreen.h"
 #include "app/icon_masks.h"
 #include "core/install_layout.h"
 #include "install/install_state.h"
@@ -19,8 +20,10 @@
 #include "ui/dash.h"
 #include "ui/file_picker.h"
 #include "ui/game_page.h"
+#include "ui/game_settings.h"
 #include "ui/home_screen.h"
 #include "ui/install_screen.h"
+#include "ui/launcher_settings.h"
 
 namespace qst::hub {
 namespace {
@@ -136,7 +139,7 @@ void App::ChooseFirstView() {
     } else {
       const std::string section(rest.substr(colon + 1));
       OpenGameSettings(index, section.c_str());
-      // PENDING(settings pages): the rows get the focus whether the section was found or not.
+      games[index]->settings_page.rows_focused = true;  // whether the section was found or not
     }
   } else if (StartsWith(word, "install:")) {
     OpenInstallScreen(LeadingInt(word.substr(8)));
@@ -184,9 +187,13 @@ bool App::Frame() {
     case View::Install:
       DrawInstallScreen(*this, game);
       break;
-    case View::GameSettings:      // PENDING(settings pages): DrawGameSettings(game).
-    case View::LauncherSettings:  // PENDING(settings pages): DrawCollection.
-    case View::Projects:          // PENDING(projects page): DrawProjectsPage.
+    case View::GameSettings:
+      DrawGameSettings(*this, game);
+      break;
+    case View::LauncherSettings:
+      DrawCollection(*this);
+      break;
+    case View::Projects:  // PENDING(projects page): DrawProjectsPage.
       break;
   }
   dash::DrawOverlays();
@@ -233,6 +240,11 @@ void App::FreeTextures() {
 Rgba App::ClearColor() const { return Rgba{0.0f, 0.0f, 0.0f, 1.0f}; }
 
 bool App::IsGameRunning() const { return game_process != nullptr; }
+
+void App::ApplyFullscreen(bool on) {
+  // A window already in that form (F11 was pressed before) stays as it is.
+  if (window != nullptr && IsFullscreen(window) != on) SetFullscreen(window, on);
+}
 
 Texture App::MakeIconTexture(const unsigned char* mask, int n) {
   if (mask == nullptr || n <= 0 || create_texture == nullptr) return {};

@@ -34,6 +34,7 @@ class App final : public AppState {
 
   Rgba ClearColor() const;
   bool IsGameRunning() const override;
+  void ApplyFullscreen(bool on) override;
   // n x n white pixels whose alpha is the mask, uploaded through create_texture.
   Texture MakeIconTexture(const unsigned char* mask, int n);
   // A file dropped on the window: used only while the install screen is shown.
@@ -41,6 +42,10 @@ class App final : public AppState {
   void PollSavesTask(int index);
   // Collects the launcher's own check and update, starts the automatic update and restarts into it.
   void PollSelfUpdate();
+  // The settings page's part of the launcher's own update (app_self_update.cpp).
+  void CheckLauncherUpdate() override;
+  void InstallLauncherUpdate() override;
+  void RestartLauncher() override;
   // Watches the started game's process (app_play.cpp): once it has ended, the launcher comes back (or a
   // --test-play run ends) and what the port may have changed is read again; then collects every game's ended
   // job. Called every frame and while the window is minimised.
@@ -60,6 +65,9 @@ class App final : public AppState {
   bool PlayOtherPort();
 
   bool self_update_started = false;  // the automatic self-update was started in this run
+  // The launcher's update in hand was asked for on the settings page, its check or its install: what it finds is
+  // offered there, not installed by itself, and what it installs is not restarted into by itself.
+  bool update_by_user = false;
   std::unique_ptr<plat::Process> game_process;  // the started game; null when none runs
 
  private:
@@ -71,6 +79,8 @@ class App final : public AppState {
   // update's leftovers, and the check at start.
   void InitSelfUpdate();
   void StartSelfUpdateCheck();
+  // Downloads and installs the release the last check found, on the update task; restarts nothing.
+  void StartSelfUpdateJob();
   // The game jobs of the App (app_jobs.cpp): the automatic update at start, and the collection of every
   // game's ended job with its toast.
   void StartAutomaticUpdates();

@@ -1,5 +1,6 @@
-// The launcher's own update: its configuration, the clean-up at start, the check at start, and the automatic
-// download, install and restart that ask the user nothing.
+// The launcher's own update: its configuration, the clean-up at start, the check at start, the automatic
+// download, install and restart that ask the user nothing, and the check, install and restart that the settings
+// page asks for.
 #include "app/app.h"
 
 #include "core/hub_config.h"
@@ -70,31 +71,53 @@ void App::PollSelfUpdate() {
   // 2. The automatic update, only while the user lets the launcher look for updates.
   if (!settings || !settings->GetBool("update_check", true)) return;
 
-  // Start: a newer release found by the check at start is downloaded and installed at once.
-  if (!self_update_started && updates.task.state.load() != Task::kRunning && updates.CanUpdate()) {
+  // Start: a newer release found by the check at start is downloaded and installed at once. What a check from
+  // the settings page found is offered there instead.
+  if (!self_update_started && !update_by_user && updates.CanUpdate()) {
     self_update_started = true;
-    updates.updating = true;
-    updates.message.clear();
-    const ReleaseInfo release = *updates.check.release;
-    const UpdaterConfig config = self_update;
-    UpdateReport* report = &updates.report;
-    updates.task.Start("Downloading version " + release.version, [config, release, report](Task& task) {
-      return RunUpdate(task, config, release, report);
-    });
+    StartSelfUpdateJob();
   }
 
   // Restart: only once nothing the user is doing would be cut off.
-  if (updates.installed && self_update_started) {
+  if (updates.installed && self_update_started && !update_by_user) {
     if (IsGameRunning() || dash::IsModalOpen()) return;
     for (const auto& state : games) {
       if (state->jobs.task.state.load() == Task::kRunning) return;
     }
-    if (RestartSelf()) {
-      quit = true;
-    } else {
-      updates.message = kCannotRestart;
-    }
+    RestartLauncher();
     self_update_started = false;
+  }
+}
+
+void App::CheckLauncherUpdate() {
+  update_by_user = true;
+  StartUpdateCheck(updates, self_update, "stable", false);
+}
+
+void App::InstallLauncherUpdate() {
+  if (!updates.CanUpdate()) return;
+  update_by_user = true;
+  StartSelfUpdateJob();
+}
+
+void App::StartSelfUpdateJob() {
+  if (!updates.CanUpdate()) return;
+  updates.updating = true;
+  updates.message.clear();
+  // The job works on copies: the state's records may change while it runs.
+  const ReleaseInfo release = *updates.check.release;
+  const UpdaterConfig config = self_update;
+  UpdateReport* report = &updates.report;
+  updates.task.Start("Downloading version " + release.version, [config, release, report](Task& task) {
+    return RunUpdate(task, config, release, report);
+  });
+}
+
+void App::RestartLauncher() {
+  if (RestartSelf()) {
+    quit = true;  // the frame loop ends and the new version runs
+  } else {
+    updates.message = kCannotRestart;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "install/install_state.h"
 #include "ui/dash.h"
 #include "ui/game_page.h"
+#include "ui/game_settings.h"
 #include "ui/home_screen.h"
 
 namespace qst::hub {
@@ -41,8 +42,14 @@ void AppState::OpenGameSettings(int index, const char* section) {
   game = index;
   games[index]->settings->Load();  // the port may have changed it since
   // PENDING(achievements): mark the game's achievements not loaded.
-  // PENDING(settings pages): focus the section list; when `section` is found, select it and focus its rows.
-  (void)section;
+  // Opened at a named section, the page shows that section's rows with the focus on them.
+  SectionsPageState& page = games[index]->settings_page;
+  page.rows_focused = false;
+  const int found = FindSection(*this, index, section);
+  if (found >= 0) {
+    page.selected = found;
+    page.rows_focused = true;
+  }
   view = View::GameSettings;
 }
 
@@ -53,7 +60,7 @@ void AppState::OpenInstallScreen(int index) {
 }
 
 void AppState::OpenLauncherSettings() {
-  // PENDING(settings pages): focus the section list of `settings_page`.
+  settings_page.rows_focused = false;  // the section chosen last stays chosen
   view = View::LauncherSettings;
 }
 

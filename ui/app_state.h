@@ -55,6 +55,14 @@ class AppState {
   virtual std::string PrimaryLabel(int index) const = 0;
   virtual void PrimaryAction(int index) = 0;
   virtual bool IsGameRunning() const = 0;
+  // The launcher's own window and update, for its settings page: full screen on or off (nothing when the window
+  // is in that form already); a check for a newer launcher whose find is offered, never installed by itself; the
+  // install of the release the last check found, which restarts nothing; and the restart into an installed
+  // update, which ends this run or leaves the reason in the update message.
+  virtual void ApplyFullscreen(bool on) = 0;
+  virtual void CheckLauncherUpdate() = 0;
+  virtual void InstallLauncherUpdate() = 0;
+  virtual void RestartLauncher() = 0;
 
   // Fields, public in the manner of the toolkit's own state records.
   LauncherOptions options;
@@ -76,7 +84,7 @@ class AppState {
   UiFonts fonts;  // loaded at 18 pixels
   UpdaterConfig self_update;  // the launcher's own releases, filled by Init
   UpdatesState updates;       // the launcher's own check and update, on one task
-  // PENDING(settings pages): `settings_page`.
+  SectionsPageState settings_page;  // the launcher's settings page
   Texture community_icon;
   Texture steam_icon;
   // PENDING(Steam): `steam`.

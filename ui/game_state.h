@@ -7,6 +7,7 @@
 #include "core/toml_settings.h"
 #include "install/game_jobs.h"
 #include "ui/rows.h"
+#include "ui/sections_page.h"
 
 namespace qst::hub {
 
@@ -16,7 +17,7 @@ struct GameState {
   GameJobs jobs;  // the download and install jobs, with their Task
   std::string picked_path;  // chosen, found or dropped on the install screen
   // PENDING(achievements): `achievements`, not loaded at first.
-  // PENDING(settings pages): `settings_page`.
+  SectionsPageState settings_page;  // the game's settings page
   dash::RowsState install_rows;  // the install screen's list
   Task saves_task;  // backup, restore and delete of the game's saves
   std::string saves_message;  // last end text of saves_task

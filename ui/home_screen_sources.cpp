@@ -47,6 +47,11 @@ GameArt GameArtOf(const AppState& app, int game) {
   return GameArt{};
 }
 
+Texture GameArtThumbnail(const AppState& app, int game) {
+  // PENDING(art cache): the game's hero thumbnail.
+  return Texture{};
+}
+
 std::string ArtStatusText(const AppState& app) {
   // PENDING(art cache): ArtCache::Status.
   return std::string();

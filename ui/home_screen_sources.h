@@ -37,6 +37,8 @@ struct GameArt {
   Texture logo;
 };
 GameArt GameArtOf(const AppState& app, int game);
+// The small blurred copy of a game's hero picture behind the settings pages; zero until it is made.
+Texture GameArtThumbnail(const AppState& app, int game);
 // What the art cache is doing ("Downloading game art"), or empty.
 std::string ArtStatusText(const AppState& app);
 

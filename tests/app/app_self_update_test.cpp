@@ -50,6 +50,13 @@ class AppSelfUpdateTest : public ::testing::Test {
     plat::CacheProgramIdentity(0, nullptr);
   }
 
+  // Should a restart happen, it starts this test program again with arguments that make that run do nothing.
+  void RestartIntoNothing() {
+    static std::string words[] = {"app_tests", "--gtest_filter=-*"};
+    static char* argv[] = {words[0].data(), words[1].data()};
+    plat::CacheProgramIdentity(2, argv);
+  }
+
   // An update that is installed and waits for the restart.
   void InstalledAndWaiting() {
     app->updates.installed = true;
@@ -89,11 +96,7 @@ TEST_F(AppSelfUpdateTest, InitFillsTheLaunchersOwnConfiguration) {
 }
 
 TEST_F(AppSelfUpdateTest, TheRestartWaitsForTheGameTheDialogAndTheGameJobs) {
-  // The restart starts this very test program again; these arguments make that run do nothing.
-  std::vector<std::string> words = {"app_tests", "--gtest_filter=-*"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  plat::CacheProgramIdentity(static_cast<int>(argv.size()), argv.data());
+  RestartIntoNothing();
   InstalledAndWaiting();
 
   app->game_process = std::make_unique<plat::Process>();  // a game runs
@@ -173,6 +176,61 @@ TEST_F(AppSelfUpdateTest, AnEndedCheckBecomesTheMessage) {
   WaitUntilEnded(app->updates.task);
   app->PollSelfUpdate();
   EXPECT_EQ(app->updates.message, "Could not check for updates. Check your internet connection and try again.");
+}
+
+TEST_F(AppSelfUpdateTest, AnInstallFromTheSettingsPageAfterAFailedAutomaticOneWaitsForTheRestartLink) {
+  RestartIntoNothing();
+  // The automatic update of this run failed; the release stays offered on the settings page.
+  app->updates.check.release = ReleaseInfo{"9.9.9", "stable", "", "http://127.0.0.1:9/x.zip", "x.zip", 0, ""};
+  app->PollSelfUpdate();
+  ASSERT_TRUE(app->self_update_started);
+  WaitUntilEnded(app->updates.task);
+  app->PollSelfUpdate();
+  ASSERT_FALSE(app->updates.installed);
+  // The player installs it from the page; once in place, nothing restarts until they choose to.
+  app->InstallLauncherUpdate();
+  EXPECT_TRUE(app->updates.updating);
+  WaitUntilEnded(app->updates.task);
+  app->PollSelfUpdate();
+  app->updates.installed = true;  // as a successful install leaves it
+  app->PollSelfUpdate();
+  EXPECT_FALSE(app->quit);
+  EXPECT_EQ(app->updates.task.state.load(), Task::kIdle);
+}
+
+TEST_F(AppSelfUpdateTest, WhatTheSettingsPagesCheckFindsIsOfferedAndItsInstallNeverRestartsByItself) {
+  RestartIntoNothing();
+  // The page's check: nothing answers at this address, so it ends at once.
+  app->self_update.api_base = "http://127.0.0.1:9";
+  app->CheckLauncherUpdate();
+  EXPECT_TRUE(app->update_by_user);
+  EXPECT_TRUE(app->updates.checking);
+  WaitUntilEnded(app->updates.task);
+  app->PollSelfUpdate();
+  EXPECT_FALSE(app->updates.checking);
+
+  // Had it found a release, the release would wait for the page's Install link.
+  app->updates.check.release = ReleaseInfo{"9.9.9", "stable", "", "http://127.0.0.1:9/x.zip", "x.zip", 0, ""};
+  app->PollSelfUpdate();
+  EXPECT_EQ(app->updates.task.state.load(), Task::kIdle);
+  EXPECT_FALSE(app->self_update_started);
+
+  app->InstallLauncherUpdate();
+  EXPECT_TRUE(app->updates.updating);
+  EXPECT_EQ(app->updates.task.Status(), "Downloading version 9.9.9");
+  WaitUntilEnded(app->updates.task);
+  app->PollSelfUpdate();
+  EXPECT_FALSE(app->updates.updating);
+  EXPECT_FALSE(app->updates.message.empty());
+
+  // An update installed from the page is never restarted into by itself.
+  app->updates.installed = true;
+  app->PollSelfUpdate();
+  app->PollSelfUpdate();
+  EXPECT_FALSE(app->quit);
+  // Nor can it be installed twice.
+  app->InstallLauncherUpdate();
+  EXPECT_EQ(app->updates.task.state.load(), Task::kIdle);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -15,6 +16,7 @@
 #include "support/temp_dir.h"
 #include "ui/dash.h"
 #include "ui/home_screen.h"
+#include "ui/nav.h"
 
 namespace qst::hub {
 namespace {
@@ -44,6 +46,7 @@ class AppTest : public ::testing::Test {
     GetHubConfig() = MakeHubConfig();
     g_uploads = Uploads{};
     ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // the frames drawn here leave no file behind
     dash::ResetDashState();
     ResetHomeState();
     previous_hook_ = TextureDeleteHook;
@@ -101,6 +104,34 @@ TEST_F(AppTest, ViewWords) {
     EXPECT_EQ(app->game, 0);
     app->Shutdown();
   }
+}
+
+TEST_F(AppTest, SettingsViewWordsPlaceTheFocus) {
+  struct Case {
+    const char* word;
+    bool rows_focused;
+  };
+  // A section part gives the rows the focus whether or not the page has a section of that name.
+  const Case cases[] = {{"game:0", false}, {"game:0:Display", true}, {"game:0:No such section", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    auto app = StartApp(c.word);
+    EXPECT_EQ(app->games[0]->settings_page.rows_focused, c.rows_focused);
+    // Opened again without a section, the section list has the focus.
+    app->OpenGameSettings(0, nullptr);
+    EXPECT_FALSE(app->games[0]->settings_page.rows_focused);
+    app->Shutdown();
+  }
+  // The launcher's page opens on its section list, at the section chosen last.
+  auto app = StartApp("settings");
+  EXPECT_FALSE(app->settings_page.rows_focused);
+  app->settings_page.selected = 2;
+  app->settings_page.rows_focused = true;
+  app->OpenHome(-1);
+  app->OpenLauncherSettings();
+  EXPECT_EQ(app->settings_page.selected, 2);
+  EXPECT_FALSE(app->settings_page.rows_focused);
+  app->Shutdown();
 }
 
 TEST_F(AppTest, InitMakesOneStatePerGameAndTheIcons) {
@@ -255,6 +286,70 @@ TEST_F(AppTest, AViewChangeStartsThePageTransitionOnce) {
   app->quit = true;
   EXPECT_FALSE(RunFrame(*app));
   app->Shutdown();
+}
+
+// Every way into a settings page from the home screen and the game page, and B back out of it, through the
+// App's own frame.
+TEST_F(AppTest, EverySettingsEntryHasAWayBack) {
+  using dash::NavAction;
+  struct Case {
+    const char* start;
+    std::vector<NavAction> presses;  // to reach and open the entry
+    View opened;
+    View back;
+  };
+  const Case cases[] = {
+      {"home", {dash::NavRight, dash::NavRight, dash::NavRight, dash::NavRight, dash::NavA}, View::LauncherSettings,
+       View::Home},
+      {"hub:0", {dash::NavRight, dash::NavA}, View::GameSettings, View::GamePage},                 // Settings
+      {"hub:0", {dash::NavRight, dash::NavRight, dash::NavA}, View::GameSettings, View::GamePage}, // Saves and install
+      {"hub:0", {dash::NavDown, dash::NavA}, View::GameSettings, View::GamePage},                  // the disc card
+      {"hub:0", {dash::NavDown, dash::NavRight, dash::NavRight, dash::NavA}, View::GameSettings,
+       View::GamePage},  // the saves card
+      {"settings", {}, View::LauncherSettings, View::Home},
+      {"game:0:Saves and install", {}, View::GameSettings, View::GamePage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " +" + std::to_string(c.presses.size()));
+    dash::ResetDashState();
+    ResetHomeState();
+    auto app = StartApp(c.start);
+    EXPECT_TRUE(RunFrame(*app));
+    for (NavAction action : c.presses) {
+      dash::PressNav(action);
+      EXPECT_TRUE(RunFrame(*app));
+    }
+    EXPECT_EQ(app->view, c.opened);
+    EXPECT_TRUE(RunFrame(*app));
+    // B once from the rows, when they have the focus, and once more from the section list.
+    for (int i = 0; i < 2 && app->view == c.opened; ++i) {
+      dash::PressNav(dash::NavB);
+      EXPECT_TRUE(RunFrame(*app));
+    }
+    EXPECT_EQ(app->view, c.back);
+    app->Shutdown();
+  }
+}
+
+// The settings page's Fullscreen row on a real window of the test display: the window changes only when its
+// form differs, so a window made windowed by F11 stays exactly as it is when the row is switched off.
+TEST_F(AppTest, FullscreenChangesOnlyAWindowOfTheOtherForm) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("settings test", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 400,
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  App app(LauncherOptions{}, FakeCreateTexture, window);
+  int w = 0, h = 0;
+  app.ApplyFullscreen(false);
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 640);  // a switch to the windowed form would have resized it
+  EXPECT_EQ(h, 400);
+  app.ApplyFullscreen(true);
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
+  app.ApplyFullscreen(false);
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(AppTest, TestPlayWithoutAStartedGameEndsAtOnce) {

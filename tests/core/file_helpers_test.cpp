@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +13,7 @@
 
 #include "core/task.h"
 #include "platform/files.h"
-#include "platform/shell.h"
+#include "support/fake_opener.h"
 #include "support/temp_dir.h"
 
 namespace qst {
@@ -238,38 +237,16 @@ TEST(FileHelpers, Utf8ToWide) {
   EXPECT_TRUE(ToNativeWidePath("") == L"");
 }
 
-// A stand-in for the desktop's opener that writes down what it was asked to open.
-class FakeOpener {
- public:
-  FakeOpener() {
-    WriteFile(dir_ / "opener", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + (dir_ / "opened.tmp") + "\"\nmv \"" +
-                                   (dir_ / "opened.tmp") + "\" \"" + (dir_ / "opened") + "\"\n");
-    ::chmod((dir_ / "opener").c_str(), 0755);
-    plat::SetShellOpenProgram(dir_ / "opener");
-  }
-  ~FakeOpener() { plat::SetShellOpenProgram(""); }
-
-  // What the opener was given, once it has run ("" when it did not run within the wait).
-  std::string Opened() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Exists(dir_ / "opened") && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    return ReadFile(dir_ / "opened");
-  }
-
- private:
-  TempDir dir_;
-};
-
 TEST(FileHelpers, RevealShowsAFileInItsFolderAndOpensAFolderItself) {
   TempDir dir;
   WriteFile(dir / "saves/slot1.sav", "x");
   {
-    FakeOpener opener;
+    test::FakeOpener opener;
     EXPECT_TRUE(RevealInExplorer(dir / "saves/slot1.sav"));
     EXPECT_EQ(opener.Opened(), dir / "saves");
   }
   {
-    FakeOpener opener;
+    test::FakeOpener opener;
     EXPECT_TRUE(RevealInExplorer(dir / "saves"));
     EXPECT_EQ(opener.Opened(), dir / "saves");
   }
@@ -277,7 +254,7 @@ TEST(FileHelpers, RevealShowsAFileInItsFolderAndOpensAFolderItself) {
 
 TEST(FileHelpers, RevealOfAMissingPathGoesToTheShellWhichRefusesIt) {
   TempDir dir;
-  FakeOpener opener;
+  test::FakeOpener opener;
   EXPECT_FALSE(RevealInExplorer(dir / "missing"));
   EXPECT_FALSE(ShellOpen("-h"));
 }

@@ -37,3 +37,19 @@ def brightness(rows, x, y):
 def brightest(rows, x0, y0, x1, y1):
     """How white the whitest pixel of the rectangle (pixels) is."""
     return max((brightness(rows, x, y) for y in range(y0, y1) for x in range(x0, x1)), default=0)
+
+
+def white_share(rows, x0, y0, x1, y1):
+    """The share of pixels in the rectangle (pixels) whose every channel is above 200."""
+    white = total = 0
+    for row in rows[y0:y1]:
+        for x in range(x0, x1):
+            total += 1
+            if min(row[3 * x], row[3 * x + 1], row[3 * x + 2]) > 200:
+                white += 1
+    return white / total
+
+
+def colour_count(rows):
+    """How many colours a sample of the screenshot holds: a blank or flat one has few."""
+    return len({row[i:i + 3] for row in rows[::4] for i in range(0, len(row), 12)})

@@ -7,22 +7,8 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
 from launcher_run import BaseFolder  # noqa: E402
-from screenshot_pixels import HEIGHT, SCALE, WIDTH, brightest, px, read_pixels  # noqa: E402
-
-
-def white_share(rows, x0, y0, x1, y1):
-    """The share of pixels in the rectangle whose every channel is above 200."""
-    white = total = 0
-    for row in rows[y0:y1]:
-        for x in range(x0, x1):
-            total += 1
-            if min(row[3 * x], row[3 * x + 1], row[3 * x + 2]) > 200:
-                white += 1
-    return white / total
-
-
-def colour_count(rows):
-    return len({row[i:i + 3] for row in rows[::4] for i in range(0, len(row), 12)})
+from screenshot_pixels import (HEIGHT, SCALE, WIDTH, brightest, colour_count, px, read_pixels,  # noqa: E402
+                               white_share)
 
 
 class Screens(unittest.TestCase):
