@@ -159,7 +159,7 @@ void App::WatchGameProcess() {
       game_process.reset();
       if (ValidGame(running_game)) {
         // The port may have unlocked achievements and written saves: read both again when next asked for.
-        // PENDING(achievements): mark the game's achievements not loaded.
+        games[running_game]->achievements.loaded = false;
         games[running_game]->backups_time = kStaleBackups;
       }
       running_game = -1;

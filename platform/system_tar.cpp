@@ -3,8 +3,20 @@
 #include <utility>
 
 namespace qst::plat {
+namespace {
 
-std::string SystemTarPath() { return "/usr/bin/bsdtar"; }
+constexpr const char* kSystemTar = "/usr/bin/bsdtar";
+
+std::string& TarPathOverride() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+std::string SystemTarPath() { return TarPathOverride().empty() ? kSystemTar : TarPathOverride(); }
+
+void SetSystemTarPathForTests(std::string path) { TarPathOverride() = std::move(path); }
 
 ProcessSpec SystemTarSpec(std::vector<std::string> arguments) {
   ProcessSpec spec;

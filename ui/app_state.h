@@ -47,6 +47,12 @@ class AppState {
 
   // Reads every game's install state and installed version again.
   void RefreshInstallStates();
+  // The game's achievements, loaded first when they are not and the game is ready to play.
+  GameAchievements& Achievements(int index);
+  // The game's backups, newest first, listed again when the list is older than 3 seconds or was marked stale.
+  const std::vector<BackupEntry>& Backups(int index);
+  // Why the game's saves or install folder must not be changed now, "" when they may (save_backups.h).
+  std::string SavesChangeRefusal(int index) const;
   void Toast(const std::string& text, bool error);
   bool ValidGame(int index) const;
 

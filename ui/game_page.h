@@ -35,6 +35,15 @@ GameStatusLine GamePageStatus(AppState& app, int game);
 // The releases page of the record's repository on the code-hosting site.
 std::string ReleasesPageAddress();
 
+// The value under a card's caption and the line of text below it, as the achievements card (for a game that is
+// not a PlayStation game) and the saves card show them; the line is empty where the card draws its icons.
+struct CardText {
+  std::string value;
+  std::string line;
+};
+CardText AchievementsCardText(AppState& app, int game);
+CardText SavesCardText(AppState& app, int game);
+
 // The cards, and the two-line title they share.
 void DrawCardTitle(ImVec2 min, const char* caption, const char* value);
 void DrawAchievementsPanel(AppState& app, int game, ImVec2 min, ImVec2 max);

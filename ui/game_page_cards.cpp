@@ -52,23 +52,35 @@ void DrawCardTitle(ImVec2 min, const char* caption, const char* value) {
   dash::DrawText(c.font_semibold, 26.0f, ImVec2(min.x + kInset * s, min.y + 34.0f * s), White(255), value);
 }
 
+CardText AchievementsCardText(AppState& app, int game) {
+  if (InstallStateOf(app, game) != kReadyToPlay) return {"Not yet", "Install the game to see them."};
+  const AchievementSummary summary = GameAchievementSummary(app, game);
+  if (!summary.found) return {"Not yet", "Start the game once to see them."};
+  return {std::to_string(summary.unlocked) + " of " + std::to_string(summary.total), ""};
+}
+
+CardText SavesCardText(AppState& app, int game) {
+  const std::vector<std::string> backups = GameBackupLabels(app, game);
+  const std::size_t n = backups.size();
+  if (n == 0) return {"No backups", "Back up your saves from here."};
+  return {std::to_string(n) + (n == 1 ? " backup" : " backups"), "Last backup " + backups.front()};
+}
+
 void DrawAchievementsPanel(AppState& app, int game, ImVec2 min, ImVec2 max) {
   const float s = GetDashContext().scale;
   // 1.
   dash::DrawPanel(min, max, kPanelAlpha);
-  const bool installed = InstallStateOf(app, game) == kReadyToPlay;
-  const AchievementSummary summary = installed ? GameAchievementSummary(app, game) : AchievementSummary{};
+  const CardText text = AchievementsCardText(app, game);
+  DrawCardTitle(min, "Achievements", text.value.c_str());
 
   // 3-4. Nothing to show yet.
-  if (!installed || !summary.found) {
-    DrawCardTitle(min, "Achievements", "Not yet");
-    DrawCardText(min, max, installed ? "Start the game once to see them." : "Install the game to see them.");
+  if (!text.line.empty()) {
+    DrawCardText(min, max, text.line.c_str());
     return;
   }
 
-  // 2. The count, the icons (unlocked first) and a bar.
-  const std::string count = std::to_string(summary.unlocked) + " of " + std::to_string(summary.total);
-  DrawCardTitle(min, "Achievements", count.c_str());
+  // 2. The icons (unlocked first) and a bar.
+  const AchievementSummary summary = GameAchievementSummary(app, game);
   std::vector<const AchievementIcon*> order;
   for (const AchievementIcon& a : summary.items)
     if (a.unlocked) order.push_back(&a);
@@ -121,16 +133,11 @@ void DrawReleaseNotesCard(AppState& app, int game, ImVec2 min, ImVec2 max) {
 void DrawSavesCard(AppState& app, int game, ImVec2 min, ImVec2 max) {
   const DashContext& c = GetDashContext();
   const float s = c.scale;
-  // 1-2.
+  // 1-4. The number of backups and the newest one's date.
   dash::DrawPanel(min, max, kPanelAlpha);
-  const std::vector<std::string> backups = GameBackupLabels(app, game);
-  const std::size_t n = backups.size();
-  // 3.
-  const std::string value = n == 0 ? "No backups" : std::to_string(n) + (n == 1 ? " backup" : " backups");
-  DrawCardTitle(min, "Saves", value.c_str());
-  // 4.
-  const std::string text = n == 0 ? "Back up your saves from here." : "Last backup " + backups.front();
-  DrawCardText(min, max, text.c_str());
+  const CardText text = SavesCardText(app, game);
+  DrawCardTitle(min, "Saves", text.value.c_str());
+  DrawCardText(min, max, text.line.c_str());
   // 5. A backup, restore or delete under way.
   const Task& saves = app.games[game]->saves_task;
   if (saves.state.load() == Task::kRunning) {

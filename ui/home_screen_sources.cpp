@@ -6,6 +6,8 @@
 #include "core/install_layout.h"
 #include "install/install_state.h"
 #include "install/game_jobs.h"
+#include "integration/achievements.h"
+#include "integration/save_backups.h"
 
 namespace qst::hub {
 namespace {
@@ -68,13 +70,25 @@ Texture ProjectHeroPicture(const AppState& app, int row) {
 }
 
 AchievementSummary GameAchievementSummary(AppState& app, int game) {
-  // PENDING(achievements): App::Achievements(game): has_file, the unlocked count, the items with their textures.
-  return AchievementSummary{};
+  AchievementSummary summary;
+  if (!ValidGame(app, game)) return summary;
+  const GameAchievements& achievements = app.Achievements(game);
+  summary.found = achievements.has_file;
+  summary.unlocked = achievements.unlocked_count;
+  summary.total = static_cast<int>(achievements.items.size());
+  summary.items.reserve(achievements.items.size());
+  for (std::size_t k = 0; k < achievements.items.size(); ++k) {
+    const Texture icon = k < achievements.textures.size() ? achievements.textures[k] : Texture{};
+    summary.items.push_back(AchievementIcon{icon, achievements.items[k].unlocked});
+  }
+  return summary;
 }
 
 std::vector<std::string> GameBackupLabels(AppState& app, int game) {
-  // PENDING(save backups): the labels of App::Backups(game), newest first.
-  return {};
+  std::vector<std::string> labels;
+  if (!ValidGame(app, game)) return labels;
+  for (const BackupEntry& backup : app.Backups(game)) labels.push_back(backup.label);
+  return labels;
 }
 
 std::string PrimaryButtonLabel(const AppState& app, int game) { return app.PrimaryLabel(game); }

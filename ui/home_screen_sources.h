@@ -1,7 +1,7 @@
 #pragma once
 // What the home screen and the game page read from the App and run on it, gathered in one place: each screen asks
 // here instead of reaching into the App's workers. Where the worker behind an answer is not part of the launcher
-// yet, the answer is its empty state (nothing running, no picture, no backups) and the action does nothing.
+// yet, the answer is its empty state (nothing running, no picture) and the action does nothing.
 #include <string>
 #include <vector>
 

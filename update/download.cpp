@@ -68,6 +68,28 @@ bool ArchiveNamesAreSafe(const std::string& listing) {
   return true;
 }
 
+// In the tool's verbose listing every line begins with the entry's kind as `ls -l` shows it: '-' a file, 'd' a
+// folder; 'l' and 'h' are links, and anything else a device or a pipe.
+bool ArchiveKindsArePlain(const std::string& listing) {
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    const char kind = listing[start];
+    if (kind != '-' && kind != 'd') return false;
+    const std::size_t end = listing.find('\n', start);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
+
+// What the tool lists for the archive, "-tf" names or "-tvf" lines; false when it cannot list it.
+bool ListArchive(const std::string& archive, const char* mode, std::string& listing) {
+  std::string start_error;
+  plat::ProcessSpec list = plat::SystemTarSpec({mode, archive});
+  list.capture_stdout = true;
+  return plat::RunAndWait(list, &listing, &start_error) == 0;
+}
+
 // The unpacked tree may hold only files and folders, each at a safe path: a link of any kind could lead an
 // install out of the game folder.
 bool TreeHoldsOnlyFilesAndFolders(const std::string& folder) {
@@ -237,15 +259,18 @@ std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const Rel
   return error;
 }
 
-std::string UnpackZip(const std::string& archive, const std::string& folder) {
-  // Every name is checked before anything is written, so that no entry can land outside the folder.
-  std::string listing;
-  std::string start_error;
-  plat::ProcessSpec list = plat::SystemTarSpec({"-tf", archive});
-  list.capture_stdout = true;
-  if (plat::RunAndWait(list, &listing, &start_error) != 0) return kCannotUnpack;
-  if (!ArchiveNamesAreSafe(listing)) return kCannotUnpack;
+ArchiveCheck CheckArchiveEntries(const std::string& archive) {
+  std::string names;
+  std::string kinds;
+  if (!ListArchive(archive, "-tf", names) || !ListArchive(archive, "-tvf", kinds)) return ArchiveCheck::kUnreadable;
+  return ArchiveNamesAreSafe(names) && ArchiveKindsArePlain(kinds) ? ArchiveCheck::kSafe : ArchiveCheck::kUnsafe;
+}
 
+std::string UnpackZip(const std::string& archive, const std::string& folder) {
+  // Every entry is checked before anything is written, so that no entry can land outside the folder.
+  if (CheckArchiveEntries(archive) != ArchiveCheck::kSafe) return kCannotUnpack;
+
+  std::string start_error;
   if (plat::RunAndWait(plat::SystemTarSpec({"-xf", archive, "-C", folder}), nullptr, &start_error) != 0) {
     return kCannotUnpack;
   }
@@ -294,17 +319,27 @@ std::string FindUpdateRoot(const std::string& files, const UpdaterConfig& config
   return files;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, std::uint64_t max_bytes, bool* ok) {
+  if (ok) *ok = false;
   std::FILE* file = plat::OpenRegularFileForReading(path);
   if (!file) return "";
   std::string bytes;
   char buffer[1 << 16];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  // A read that failed part-way is no copy of the file.
-  bool failed = std::ferror(file) != 0;
+  bool too_large = false;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (got > max_bytes - bytes.size()) {
+      too_large = true;
+      break;
+    }
+    bytes.append(buffer, got);
+  }
+  // A read that failed part-way, or stopped at the limit, is no copy of the file.
+  bool failed = too_large || std::ferror(file) != 0;
   std::fclose(file);
-  return failed ? "" : bytes;
+  if (failed) return "";
+  if (ok) *ok = true;
+  return bytes;
 }
 
 }  // namespace qst

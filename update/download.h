@@ -39,6 +39,12 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
 std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
                               const std::string& staging, std::string& root);
 
+// What the system's tar tool lists in an archive, checked before anything is unpacked, so that no entry can land
+// outside the folder it unpacks to or leave a link behind in it: kSafe when every entry is a plain file or a
+// folder whose name stays inside that folder, kUnreadable when the tool cannot list the archive.
+enum class ArchiveCheck { kSafe, kUnsafe, kUnreadable };
+ArchiveCheck CheckArchiveEntries(const std::string& archive);
+
 // Unpacks a zip into an existing folder with the system's tar tool. Archives with entries that would land
 // outside the folder, and trees holding links or anything but files and folders, are refused.
 std::string UnpackZip(const std::string& archive, const std::string& folder);
@@ -47,7 +53,8 @@ std::string UnpackZip(const std::string& archive, const std::string& folder);
 // file is configured); "" when there is none.
 std::string FindUpdateRoot(const std::string& files, const UpdaterConfig& config);
 
-// The file's bytes; "" when it cannot be opened.
-std::string ReadWholeFile(const std::string& path);
+// The file's bytes; "" when it cannot be opened (or is not a regular file), cannot be read whole or holds more
+// than `max_bytes`. `ok` (when given) tells an empty file from one that was not read.
+std::string ReadWholeFile(const std::string& path, std::uint64_t max_bytes = UINT64_MAX, bool* ok = nullptr);
 
 }  // namespace qst

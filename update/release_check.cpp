@@ -1,9 +1,9 @@
 #include "update/release_check.h"
 
 #include <cmath>
-#include <limits>
 #include <utility>
 
+#include "core/decimal_number.h"
 #include "core/task.h"
 #include "update/ascii_case.h"
 #include "update/download.h"
@@ -18,24 +18,6 @@ constexpr const char* kUnreachable = sentences::kCheckUnreachable;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A number as strtoll reads one in base 10: white space, a sign, then the leading digits; no digits reads 0
-// and a value out of range stops at the nearest 64-bit limit.
-std::int64_t ReadNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  constexpr std::uint64_t kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  const std::uint64_t limit = negative ? kMax + 1 : kMax;
-  std::uint64_t value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
-    value = (value > (limit - digit) / 10) ? limit : value * 10 + digit;
-  }
-  if (!negative) return static_cast<std::int64_t>(value);
-  return value == kMax + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(value);
-}
 
 // What an asset's "size" member says: a byte count, or nothing usable.
 enum class SizeReading { kUsable, kUnusable };
@@ -223,7 +205,8 @@ ParsedVersion ParseVersion(std::string_view text) {
 
   for (std::size_t start = 0;;) {
     std::size_t dot = numeric.find('.', start);
-    parsed.numbers.push_back(ReadNumber(numeric.substr(start, dot == std::string_view::npos ? dot : dot - start)));
+    const std::size_t length = dot == std::string_view::npos ? dot : dot - start;
+    parsed.numbers.push_back(ReadDecimalNumber(numeric.substr(start, length)));
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
@@ -275,8 +258,8 @@ int CompareVersions(std::string_view a, std::string_view b) {
     bool p_numeric = IsDigit(p[0]);
     bool q_numeric = IsDigit(q[0]);
     if (p_numeric && q_numeric) {
-      std::int64_t m = ReadNumber(p);
-      std::int64_t n = ReadNumber(q);
+      std::int64_t m = ReadDecimalNumber(p);
+      std::int64_t n = ReadDecimalNumber(q);
       if (m != n) return m < n ? -1 : 1;
     } else if (p_numeric != q_numeric) {
       return p_numeric ? -1 : 1;

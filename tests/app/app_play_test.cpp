@@ -46,18 +46,6 @@ std::string RecordingPort(const std::string& record) {
          "find . -type f | sort > \"$out/files.txt\"\n";
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 class PlayTest : public test::ScreenTest {
  protected:
   void SetUp() override {
@@ -333,9 +321,9 @@ TEST_F(PlayTest, APlayStationGameStartsWithItsFilesArgumentsAndFolder) {
   const std::vector<std::string> expected = {"--no-launcher", "--from-launcher", "--disc",
                                              GameDataDir(game) + "/Tobble Skidorama (USA).cue", "--memcard-dir",
                                              SavesDir(game)};
-  EXPECT_EQ(Lines(RunRecord("args.txt")), expected);
-  EXPECT_EQ(Lines(RunRecord("cwd.txt")), std::vector<std::string>{run_dir});
-  const std::vector<std::string> files = Lines(RunRecord("files.txt"));
+  EXPECT_EQ(test::OutputLines(RunRecord("args.txt")), expected);
+  EXPECT_EQ(test::OutputLines(RunRecord("cwd.txt")), std::vector<std::string>{run_dir});
+  const std::vector<std::string> files = test::OutputLines(RunRecord("files.txt"));
   for (const char* name : {"./settings.toml", "./mods/state.toml", "./input.ini"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
   }
@@ -387,8 +375,8 @@ TEST_F(PlayTest, AnotherGameGetsItsDataRootAndATestRunItsOwnUserFolder) {
     app.quit = false;
     ASSERT_TRUE(app.StartGame(0));
     WaitForPortEnd(app);
-    EXPECT_EQ(Lines(RunRecord("args.txt")), c.arguments);
-    EXPECT_EQ(Lines(RunRecord("cwd.txt")), std::vector<std::string>{GameDir(game)});
+    EXPECT_EQ(test::OutputLines(RunRecord("args.txt")), c.arguments);
+    EXPECT_EQ(test::OutputLines(RunRecord("cwd.txt")), std::vector<std::string>{GameDir(game)});
     // A test run ends with its game; an ordinary one comes back.
     EXPECT_EQ(app.quit, c.test_play >= 0);
     std::filesystem::remove_all(folder_ / "port-run");

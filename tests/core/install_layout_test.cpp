@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "core/settings_store.h"
+#include "support/scoped_home.h"
 #include "support/temp_dir.h"
 
 namespace qst::hub {
@@ -18,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Exists;
+using test::ScopedHome;
 using test::TempDir;
 using test::WriteFile;
 
@@ -61,33 +61,6 @@ TEST_F(InstallLayoutTest, TheBaseFolderIsTheProgramsOwnFolder) {
   EXPECT_EQ(SaveBackupsDir(psx_), expected + "/save-backups/" + id_);
   EXPECT_EQ(SavesDir(psx_), expected + "/saves/" + id_);
 }
-
-// Points the user's folders at a home of the test's own for as long as it lives.
-class ScopedHome {
- public:
-  ScopedHome() {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::setenv("HOME", home_.path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-  }
-  ~ScopedHome() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  const TempDir& dir() const { return home_; }
-
- private:
-  TempDir home_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST_F(InstallLayoutTest, SavesOfAnXboxGameLiveInDocuments) {
   ScopedHome home;

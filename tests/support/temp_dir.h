@@ -32,6 +32,8 @@ std::vector<std::string> ListFiles(const std::string& root);
 int RunShell(const std::string& command);
 // Runs a shell command line and returns what it printed on standard output.
 std::string RunShellOutput(const std::string& command, int* status = nullptr);
+// The lines of a tool's output, each without its LF; a last line without LF still counts.
+std::vector<std::string> OutputLines(const std::string& text);
 // `text` in single quotes for a shell command line, with embedded quotes escaped.
 std::string ShellQuoted(const std::string& text);
 // Bytes from lower-case hex digits (the form python helpers print values in).

@@ -694,5 +694,30 @@ TEST(ReadWholeFileTest, ReadsRegularFilesOnly) {
   EXPECT_EQ(ReadWholeFile(dir / "fifo"), "");
 }
 
+TEST(ReadWholeFileTest, ALimitAndAnEmptyFileToldFromAFailure) {
+  TempDir dir;
+  const std::string bytes = test::RandomBytes(200000, 6);
+  WriteFile(dir / "file.bin", bytes);
+  WriteFile(dir / "empty.bin", "");
+  struct Case {
+    std::string path;
+    std::uint64_t limit;
+    bool ok;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {dir / "file.bin", bytes.size(), true, bytes},
+      {dir / "file.bin", bytes.size() - 1, false, ""},  // one byte over, in the middle of a read
+      {dir / "file.bin", 10, false, ""},
+      {dir / "empty.bin", 0, true, ""},
+      {dir / "missing.bin", 100, false, ""},
+  };
+  for (const Case& c : cases) {
+    bool ok = !c.ok;
+    EXPECT_EQ(ReadWholeFile(c.path, c.limit, &ok), c.bytes) << c.path << " " << c.limit;
+    EXPECT_EQ(ok, c.ok) << c.path << " " << c.limit;
+  }
+}
+
 }  // namespace
 }  // namespace qst
