@@ -45,7 +45,7 @@ constexpr unsigned char kSecondCopyBit = 0x40;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFF;
 // Following a chain reads the same few tables again and again; beyond this many the cache starts afresh, so a
 // large package costs no more memory than a small one.
-constexpr std::size_t kMaxCachedHashBlocks = 1024;
+constexpr std::size_t kMaxCachedHashBlocks = 64;
 
 // File table: blocks of 64 entries of 64 bytes.
 constexpr std::size_t kEntriesPerBlock = 64;

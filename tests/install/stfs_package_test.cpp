@@ -113,6 +113,9 @@ TEST(StfsPackageTest, ExtractsEveryLayoutExactly) {
   };
   const std::vector<std::uint32_t> across_level1 = {100, 168, 169, 170, 171, 339, 340, 341};
   const std::vector<std::uint32_t> across_level2 = {20, 28899, 28900, 28901, 57799, 57800, 57801, 29000, 340};
+  // Through more level-0 tables than the reader keeps at once, back and forth.
+  std::vector<std::uint32_t> many_tables;
+  for (std::uint32_t i = 1; i <= 80; ++i) many_tables.push_back((i % 2 ? i : 160 - i) * 170 + 5);
   const Case cases[] = {
       {"one table", true, false, 0, {}},
       {"two copies, first on top", false, false, 1, {}},
@@ -123,6 +126,7 @@ TEST(StfsPackageTest, ExtractsEveryLayoutExactly) {
       {"one table across level 2", true, false, 0, across_level2},
       {"two copies across level 2", false, false, 5, across_level2},
       {"two copies across level 2, second on top", false, true, 6, across_level2},
+      {"two copies through many tables", false, false, 8, many_tables},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
