@@ -10,6 +10,7 @@
 
 #include "core/file_helpers.h"
 #include "core/install_layout.h"
+#include "install/byte_order.h"
 #include "install/extracted_file.h"
 #include "install/psx_disc_text.h"
 #include "platform/regular_file.h"
@@ -62,19 +63,6 @@ constexpr std::size_t kMaxPathBytes = 4096;
 
 // Data are copied through one buffer, written out whenever it fills.
 constexpr std::size_t kCopyBufferBytes = 1u << 20;
-
-std::uint32_t Big32(const unsigned char* at) {
-  return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
-         static_cast<std::uint32_t>(at[2]) << 8 | static_cast<std::uint32_t>(at[3]);
-}
-std::uint32_t Big24(const unsigned char* at) {
-  return static_cast<std::uint32_t>(at[0]) << 16 | static_cast<std::uint32_t>(at[1]) << 8 | at[2];
-}
-std::uint16_t Big16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
-std::uint32_t Little24(const unsigned char* at) {
-  return at[0] | static_cast<std::uint32_t>(at[1]) << 8 | static_cast<std::uint32_t>(at[2]) << 16;
-}
-std::uint16_t Little16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
 
 bool IsMagic(const unsigned char* at) {
   return std::memcmp(at, "LIVE", 4) == 0 || std::memcmp(at, "PIRS", 4) == 0 || std::memcmp(at, "CON ", 4) == 0;

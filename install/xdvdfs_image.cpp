@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "install/byte_order.h"
 #include "platform/regular_file.h"
 
 namespace qst {
@@ -26,12 +27,6 @@ constexpr unsigned char kDirectoryAttribute = 0x10;
 // Child offsets are 16 bits in 4-byte units, so no entry can start past the last of them: what lies beyond this
 // many bytes of a table can never be reached and is not read.
 constexpr std::size_t kMaxReachableTableBytes = 0xFFFEu * 4 + kEntryFixedBytes + 255;
-
-std::uint32_t Little32(const unsigned char* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
-std::uint16_t Little16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
 
 }  // namespace
 

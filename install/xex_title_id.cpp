@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "install/byte_order.h"
+
 namespace qst {
 namespace {
 
@@ -11,11 +13,6 @@ constexpr std::size_t kHeadersAt = 24;
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::uint32_t kExecutionInfoKey = 0x00040006;
 constexpr std::uint64_t kTitleIdInBlock = 12;
-
-std::uint32_t Big32(const unsigned char* at) {
-  return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
-         static_cast<std::uint32_t>(at[2]) << 8 | static_cast<std::uint32_t>(at[3]);
-}
 
 }  // namespace
 
