@@ -47,6 +47,12 @@ void SplitLines(std::string_view text, std::vector<std::string>& lines) {
 
 }  // namespace
 
+bool TakeByteOrderMark(std::string_view& text) {
+  if (text.substr(0, kByteOrderMark.size()) != kByteOrderMark) return false;
+  text.remove_prefix(kByteOrderMark.size());
+  return true;
+}
+
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
   auto first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
@@ -80,10 +86,7 @@ SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::stri
       auto last_break = rest.find_last_of('\n', kMaxSettingsFileBytes - 1);
       rest = last_break == std::string_view::npos ? std::string_view() : rest.substr(0, last_break + 1);
     }
-    if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      form.bom = true;
-      rest.remove_prefix(kByteOrderMark.size());
-    }
+    form.bom = TakeByteOrderMark(rest);
     SplitLines(rest, lines);
     // The first line decides how the lines the store adds end.
     form.crlf = !lines.empty() && LineEndOf(lines.front()) == "\r";

@@ -31,6 +31,10 @@ SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::stri
 bool WriteSettingsFile(const std::string& path, const std::string& temp, const std::vector<std::string>& lines,
                        const SettingsFileForm& form);
 
+// Takes a leading UTF-8 byte-order mark off `text`, as editors on some systems write one; true when there was one.
+// Every reader of a text file a user may have saved by hand takes it off this way.
+bool TakeByteOrderMark(std::string_view& text);
+
 // `text` without any of the `blanks` at either end. Each store's line grammar names its own blank characters.
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks);
 
