@@ -158,13 +158,7 @@ std::string LoneImageCueSheet(const std::string& image_name, bool raw_sectors) {
 bool WriteLoneImageCue(const std::string& cue_path, const std::string& image_name, bool raw_sectors) {
   // The text writer ends every line with LF, so each line carries its own CR.
   TextLines file{cue_path, {}};
-  const std::string text = LoneImageCueSheet(image_name, raw_sectors);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    file.lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
+  SplitLines(LoneImageCueSheet(image_name, raw_sectors), file.lines);
   return SaveTextLines(file);
 }
 

@@ -11,6 +11,8 @@
 
 #include "core/hub_config.h"
 #include "app/icon_masks.h"
+#include "core/text_file_settings.h"
+#include "core/toml_settings.h"
 #include "core/ui_fonts.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
@@ -252,6 +254,48 @@ TEST_F(AppTest, AViewChangeStartsThePageTransitionOnce) {
   EXPECT_GE(started, 0.0);
   EXPECT_TRUE(RunFrame(*app));
   EXPECT_EQ(dash::PageTime(), started);
+  app->quit = true;
+  EXPECT_FALSE(RunFrame(*app));
+  app->Shutdown();
+}
+
+// A settings file too large to read whole is never replaced; the first save it refuses is told once, by the
+// file's name, and later ones quietly.
+TEST_F(AppTest, SettingsFileOverTheReadLimitIsToldOnceByName) {
+  auto app = StartApp("home");
+  test::TempDir dir;
+  std::string big = "ui_sounds = on\n";
+  while (big.size() <= (1u << 20)) big += "# notes kept by hand, line after line of them\n";
+  test::WriteFile(dir / "launcher.txt", big);
+  test::WriteFile(dir / "game.toml", big);
+  app->settings = std::make_unique<TextFileSettings>(dir / "launcher.txt");
+  app->games[0]->settings = std::make_unique<TomlSettings>(dir / "game.toml");
+
+  struct Step {
+    SettingsStore* store;
+    std::string path;
+  };
+  const Step steps[] = {{app->settings.get(), dir / "launcher.txt"}, {app->games[0]->settings.get(), dir / "game.toml"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path);
+    dash::GetToast() = dash::Toast{};
+    EXPECT_TRUE(RunFrame(*app));
+    EXPECT_EQ(dash::GetToast().text, "");  // nothing was refused yet
+    step.store->Set("ui_sounds", "off");
+    EXPECT_FALSE(step.store->Save());
+    EXPECT_TRUE(RunFrame(*app));
+    EXPECT_EQ(dash::GetToast().text, "The settings file " + step.path +
+                                         " is larger than 1 MiB, so the launcher does not change it. Your changes to "
+                                         "it are not saved.");
+    EXPECT_TRUE(dash::GetToast().error);
+
+    dash::GetToast() = dash::Toast{};
+    EXPECT_FALSE(step.store->Save());
+    EXPECT_TRUE(RunFrame(*app));
+    EXPECT_EQ(dash::GetToast().text, "");
+    EXPECT_EQ(test::ReadFile(step.path), big);
+  }
+  EXPECT_EQ(test::ListFiles(dir.path()), (std::vector<std::string>{"game.toml", "launcher.txt"}));
   app->quit = true;
   EXPECT_FALSE(RunFrame(*app));
   app->Shutdown();
