@@ -10,12 +10,6 @@ namespace {
 
 using test::TempDir;
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& line : lines) out += line + "\n";
-  return out;
-}
-
 TextLines Lines(const std::string& text) {
   TextLines file;
   SplitLines(text, file.lines);
@@ -69,9 +63,10 @@ TEST(SetTomlValue, EditsTheKeyWhereTomlHasItAndKeepsEveryOtherLine) {
     const Case& c = cases[i];
     TextLines file = Lines(c.before);
     EXPECT_TRUE(SetTomlValue(file, "video", "vsync", "\"on\"")) << c.what;
-    EXPECT_EQ(Joined(file.lines), c.after) << c.what;
-    paths.push_back(dir / ("case" + std::to_string(i) + ".toml"));
-    test::WriteFile(paths.back(), Joined(file.lines));
+    EXPECT_EQ(file.lines, Lines(c.after).lines) << c.what;
+    file.path = dir / ("case" + std::to_string(i) + ".toml");
+    ASSERT_TRUE(SaveTextLines(file));
+    paths.push_back(file.path);
   }
   std::vector<test::TomlDocument> documents = test::ReadTomlFiles(paths);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -102,7 +97,7 @@ TEST(SetTomlValue, KeyWithoutASafePlaceLeavesTheLinesAsTheyWere) {
   for (const char* before : cases) {
     TextLines file = Lines(before);
     EXPECT_FALSE(SetTomlValue(file, "video", "vsync", "\"on\"")) << before;
-    EXPECT_EQ(Joined(file.lines), before);
+    EXPECT_EQ(file.lines, Lines(before).lines);
   }
   // Nesting deeper than any settings file holds is not followed.
   TextLines deep = Lines("[video]\nx = " + std::string(100, '[') + std::string(100, ']') + "\n");
@@ -116,7 +111,7 @@ TEST(SetTomlValue, NewKeysKeepTheOrderTheyWereSetIn) {
   EXPECT_TRUE(SetTomlValue(file, "video", "c", "3"));
   EXPECT_TRUE(SetTomlValue(file, "audio", "d", "4"));
   EXPECT_TRUE(SetTomlValue(file, "video", "a", "5"));
-  EXPECT_EQ(Joined(file.lines), "[video]\na = 5\nc = 3\n\n[audio]\nb = 2\nd = 4\n");
+  EXPECT_EQ(file.lines, Lines("[video]\na = 5\nc = 3\n\n[audio]\nb = 2\nd = 4\n").lines);
 }
 
 }  // namespace
