@@ -53,7 +53,7 @@ bool IsCuePath(const std::string& path) { return LowerExtension(path) == ".cue";
 // A folder with more entries than this is not searched for a name in another case.
 constexpr int kMaxEntriesCompared = 1 << 16;
 
-// The one entry of `folder` that is `part` in another letter case and of the wanted kind (a folder, or else a
+// The one entry of `folder` that is `part` in any letter case and of the wanted kind (a folder, or else a
 // regular file; never a link); "" when none is, or several are.
 std::string EntryInAnyCase(const std::string& folder, const std::string& part, bool want_folder) {
   namespace fs = std::filesystem;
