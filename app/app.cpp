@@ -168,6 +168,7 @@ bool App::Frame() {
   PollSelfUpdate();
   // PENDING(projects): Projects::Poll.
   for (int i = 0; i < static_cast<int>(games.size()); ++i) PollSavesTask(i);
+  TellSettingsRefusals();
 
   // 4. A changed view slides in.
   if (previous_view != view) {
@@ -257,6 +258,18 @@ void App::OnFileDropped(const std::string& path) {
   if (view != View::Install || !ValidGame(game)) return;
   games[game]->picked_path = path;
   StartInstallFromSource(Games()[game], path, games[game]->jobs);
+}
+
+void App::TellSettingsRefusals() {
+  // Refusals of the same frame share one toast, so that none replaces another unseen.
+  std::string text;
+  auto add = [&text](SettingsStore* store) {
+    const std::string refusal = store ? store->TakeSaveRefusal() : std::string();
+    if (!refusal.empty()) text += (text.empty() ? "" : " ") + refusal;
+  };
+  add(settings.get());
+  for (const auto& state : games) add(state->settings.get());
+  if (!text.empty()) Toast(text, true);
 }
 
 void App::PollSavesTask(int index) {

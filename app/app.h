@@ -40,6 +40,8 @@ class App final : public AppState {
   // A file dropped on the window: used only while the install screen is shown.
   void OnFileDropped(const std::string& path);
   void PollSavesTask(int index);
+  // Shows, once for each settings file too large to read whole, that its saves are refused.
+  void TellSettingsRefusals();
   // Collects the launcher's own check and update, starts the automatic update and restarts into it.
   void PollSelfUpdate();
   // The settings page's part of the launcher's own update (app_self_update.cpp).

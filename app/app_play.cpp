@@ -111,8 +111,11 @@ bool App::StartGame(int index) {
     std::error_code ignored;
     std::filesystem::create_directories(saves, ignored);  // the port reports a missing folder itself
     // The port still starts with the files it had: a settings file it cannot take is not worth a refused start.
-    if (!WriteGameSettings(info, *state.settings, run_dir)) {
-      Toast("The game's settings could not be written; it starts with the ones it had.", true);
+    std::string problem;
+    if (!WriteGameSettings(info, *state.settings, run_dir, &problem)) {
+      Toast(problem.empty() ? "The game's settings could not be written; it starts with the ones it had."
+                            : problem + " The game starts with the settings it had.",
+            true);
     }
     const std::vector<std::string> arguments = {"--no-launcher", "--from-launcher", "--disc", installed.cue_path,
                                                 "--memcard-dir", saves};

@@ -58,12 +58,15 @@ std::string PathToUtf8(const fs::path& path) {
   return text;
 }
 
-std::string ExeDirectory() {
-  const std::string& program = plat::ProgramPath();
-  if (!program.empty()) return PathToUtf8(PathFromUtf8(program).parent_path());
+std::string ExeDirectory() { return ProgramFolder(plat::ProgramPath()); }
+
+std::string ProgramFolder(const std::string& program_path) {
+  const fs::path program = PathFromUtf8(program_path);
+  if (program.is_absolute()) return PathToUtf8(program.parent_path());
   std::error_code ec;
-  fs::path current = fs::current_path(ec);
-  return ec ? std::string(".") : PathToUtf8(current);
+  const fs::path current = fs::current_path(ec);
+  if (ec) return program.has_parent_path() ? PathToUtf8(program.parent_path()) : std::string(".");
+  return PathToUtf8((current / program).lexically_normal().parent_path());
 }
 
 std::string BaseDir() {

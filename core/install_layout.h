@@ -14,8 +14,12 @@ class SettingsStore;
 
 namespace qst::hub {
 
-// The folder of the running program; the current folder when the program's path is unknown.
+// The folder of the running program: ProgramFolder of its path.
 std::string ExeDirectory();
+// The folder a program path names: its parent, never the root dropped. A path known only relatively (the
+// program's name as it was started, when the system cannot tell its file) is taken from the current folder, and
+// an empty one is the current folder itself.
+std::string ProgramFolder(const std::string& program_path);
 // ExeDirectory(), worked out once; callable from any thread.
 std::string BaseDir();
 

@@ -1,10 +1,10 @@
 #include "core/psx_mod_state.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include "core/file_helpers.h"
+#include "core/text_lines.h"
 #include "core/toml_text.h"
 
 namespace qst::hub {
@@ -13,6 +13,14 @@ namespace {
 bool HasValueKey(const GameOption& option) { return !std::string_view(option.value_key).empty(); }
 
 bool DefaultsOn(const GameOption& option) { return std::string_view(option.default_value) == "true"; }
+
+// True when `path` is missing or is `kind` itself, not a link to one.
+bool MissingOr(const std::string& path, std::filesystem::file_type kind) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(PathFromUtf8(path), ec);
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  return !ec && status.type() == kind;
+}
 
 }  // namespace
 
@@ -37,7 +45,7 @@ ModFeature& FindOrAddFeature(std::vector<ModFeature>& features, const GameOption
   return features.back();
 }
 
-bool WriteModsState(const GameInfo& game, SettingsStore& store, const std::string& run_dir) {
+bool WriteModsState(const GameInfo& game, SettingsStore& store, const std::string& run_dir, std::string* problem) {
   if (game.options.empty()) return true;
 
   // Options of one feature share its block: valued options add their values, an on/off option switches it.
@@ -62,14 +70,23 @@ bool WriteModsState(const GameInfo& game, SettingsStore& store, const std::strin
     }
   }
 
-  // Rebuilt whole from the settings at every Play, so it is written in place.
+  // Rebuilt whole from the settings at every Play. A link or a FIFO planted under the name (or a link in place of
+  // the folder) would make Play write outside the port's folder, or wait for ever: such a thing is the user's.
+  const std::string folder = run_dir + "/mods";
+  const std::string path = folder + "/state.toml";
+  if (!MissingOr(folder, std::filesystem::file_type::directory)) {
+    if (problem) *problem = folder + " is a link or not a folder, so the game's options were not written there.";
+    return false;
+  }
+  if (!MissingOr(path, std::filesystem::file_type::regular)) {
+    if (problem) *problem = path + " is a link or not a regular file, so the game's options were not written there.";
+    return false;
+  }
   std::error_code ignored;
-  std::filesystem::create_directories(PathFromUtf8(run_dir + "/mods"), ignored);
-  std::FILE* out = OpenUtf8File(run_dir + "/mods/state.toml", "wb");
-  if (!out) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+  std::filesystem::create_directories(PathFromUtf8(folder), ignored);
+  TextLines file(path, {});
+  SplitLines(text, file.lines);
+  return SaveTextLines(file);
 }
 
 }  // namespace qst::hub

@@ -26,7 +26,10 @@ bool WidescreenOptionOn(const GameInfo& game, SettingsStore& store);
 // The block of the option's package and feature, appended (enabled, no values) when there is none yet.
 ModFeature& FindOrAddFeature(std::vector<ModFeature>& features, const GameOption& option);
 
-// Rewrites <run_dir>/mods/state.toml whole from the store; true without writing when the game has no options.
-bool WriteModsState(const GameInfo& game, SettingsStore& store, const std::string& run_dir);
+// Rewrites <run_dir>/mods/state.toml whole from the store, through a new file beside it that replaces it in one
+// move; true without writing when the game has no options. A link (the file's or its folder's) or anything but a
+// regular file under the name is left alone: false, with the sentence for the user in `problem`.
+bool WriteModsState(const GameInfo& game, SettingsStore& store, const std::string& run_dir,
+                    std::string* problem = nullptr);
 
 }  // namespace qst::hub

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "core/psx_mod_state.h"
+#include "core/settings_file.h"
 #include "core/text_lines.h"
+#include "core/toml_edit.h"
 #include "core/toml_text.h"
 
 namespace qst::hub {
@@ -80,11 +82,18 @@ int InternalHeight(SettingsStore& store) {
   return std::max(240, static_cast<int>(output / divisor + 0.5));
 }
 
-bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::string& run_dir) {
+bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::string& run_dir, std::string* problem) {
   TextLines settings = ReadTextLines(run_dir + "/settings.toml");
   // Every value below is either computed here (a number or a boolean) or passed through QuoteTomlString.
+  std::string refused;  // the first key the port's file has no safe place for: then the file stays as it was
   auto set = [&](std::string_view section, std::string_view key, const std::string& value) {
-    SetIniValue(settings, section, key, value);
+    if (!SetTomlValue(settings, section, key, value) && refused.empty()) {
+      refused = std::string(section) + "." + std::string(key);
+    }
+  };
+  std::string why;  // the first file left as it was for a reason the user can act on
+  auto left_alone = [&](const TextLines& file) {
+    if (why.empty()) why = OversizeFileSentence(file.path, file.form);
   };
   auto clamped = [&](const char* key, int fallback, int low, int high) {
     return std::clamp(store.GetInt(key, fallback), low, high);
@@ -134,14 +143,26 @@ bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::st
   set("launcher", "skip_launcher", "true");
 
   // The mod state is written only after the settings it belongs with.
-  bool ok = SaveTextLines(settings) && WriteModsState(game, store, run_dir);
+  bool ok = false;
+  if (!refused.empty()) {
+    why = "The game's settings file " + settings.path + " keeps " + refused +
+          " in a form the launcher cannot change safely, so it was left as it is.";
+  } else if (SaveTextLines(settings)) {
+    ok = WriteModsState(game, store, run_dir, &why);
+  } else {
+    left_alone(settings);
+  }
 
   // Only a port that ships input.ini reads vibration from it; none is created.
   TextLines input = ReadTextLines(run_dir + "/input.ini");
   if (!input.lines.empty()) {
     SetIniValue(input, "controller", "vibration", std::to_string(clamped("vibration", 100, 0, 100)));
-    if (!SaveTextLines(input)) ok = false;
+    if (!SaveTextLines(input)) {
+      ok = false;
+      left_alone(input);
+    }
   }
+  if (problem) *problem = why;
   return ok;
 }
 

@@ -20,7 +20,10 @@ int OutputHeight(SettingsStore& store);
 int InternalHeight(SettingsStore& store);
 
 // Writes settings.toml (key by key, the port's own lines kept), mods/state.toml and, when the port already has
-// one, input.ini in `run_dir`. True when every file that was written was written completely.
-bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::string& run_dir);
+// one, input.ini in `run_dir`. True when every file that was written was written completely. A file left as it
+// was for a reason the user can act on (too large to read whole, a key the port's file has no safe place for, a
+// link in the way) gives false with the sentence that says so, naming the file, in `problem`.
+bool WriteGameSettings(const GameInfo& game, SettingsStore& store, const std::string& run_dir,
+                       std::string* problem = nullptr);
 
 }  // namespace qst::hub

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "core/file_helpers.h"
 #include "platform/regular_file.h"
@@ -35,6 +36,24 @@ std::string ReadBytes(std::FILE* in, bool* whole) {
   return text;
 }
 
+}  // namespace
+
+std::string OversizeFileSentence(const std::string& path, const SettingsFileForm& form) {
+  if (!form.too_large) return {};
+  return "The settings file " + path + " is larger than 1 MiB, so the launcher does not change it.";
+}
+
+void SaveRefusalNotice::Refused(const std::string& path, const SettingsFileForm& form) {
+  if (told_ || !form.too_large) return;
+  sentence_ = OversizeFileSentence(path, form) + " Your changes to it are not saved.";
+}
+
+std::string SaveRefusalNotice::Take() {
+  if (sentence_.empty()) return {};
+  told_ = true;
+  return std::exchange(sentence_, std::string());
+}
+
 void SplitLines(std::string_view text, std::vector<std::string>& lines) {
   std::size_t start = 0;
   while (start < text.size()) {
@@ -45,7 +64,11 @@ void SplitLines(std::string_view text, std::vector<std::string>& lines) {
   }
 }
 
-}  // namespace
+bool TakeByteOrderMark(std::string_view& text) {
+  if (text.substr(0, kByteOrderMark.size()) != kByteOrderMark) return false;
+  text.remove_prefix(kByteOrderMark.size());
+  return true;
+}
 
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
   auto first = text.find_first_not_of(blanks);
@@ -77,13 +100,11 @@ SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::stri
     if (!whole) {
       // The line the read stopped in is not known whole: keep only the complete lines before it.
       form.savable = false;
+      form.too_large = text.size() > kMaxSettingsFileBytes;
       auto last_break = rest.find_last_of('\n', kMaxSettingsFileBytes - 1);
       rest = last_break == std::string_view::npos ? std::string_view() : rest.substr(0, last_break + 1);
     }
-    if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      form.bom = true;
-      rest.remove_prefix(kByteOrderMark.size());
-    }
+    form.bom = TakeByteOrderMark(rest);
     SplitLines(rest, lines);
     // The first line decides how the lines the store adds end.
     form.crlf = !lines.empty() && LineEndOf(lines.front()) == "\r";

@@ -15,6 +15,7 @@ struct SettingsFileForm {
   bool bom = false;      // the file began with the UTF-8 byte-order mark
   bool crlf = false;     // its first line ends in CR LF: the lines a store adds end so too
   bool savable = true;   // false when the file exists but was not read whole: replacing it would lose lines
+  bool too_large = false;  // it holds more than kMaxSettingsFileBytes: only its first lines were read
 };
 
 // Splits the file at each LF. A CR before the LF stays at the end of its line (the stores' line grammars trim it
@@ -30,6 +31,31 @@ SettingsFileForm ReadSettingsFile(const std::string& path, std::vector<std::stri
 // fails; a failed save removes what it wrote to `temp` and leaves the old file as it was.
 bool WriteSettingsFile(const std::string& path, const std::string& temp, const std::vector<std::string>& lines,
                        const SettingsFileForm& form);
+
+// Why a file too large to read whole is left as it is, naming it, for the user: "The settings file <path> is larger
+// than 1 MiB, so the launcher does not change it."; "" for any other form.
+std::string OversizeFileSentence(const std::string& path, const SettingsFileForm& form);
+
+// Tells the user once that a store's file is never replaced because it is too large. The store calls Refused at
+// every save it refused; Take gives the sentence, naming the file, the first time after a refusal for that reason,
+// and "" at every other call.
+class SaveRefusalNotice {
+ public:
+  void Refused(const std::string& path, const SettingsFileForm& form);
+  std::string Take();
+
+ private:
+  std::string sentence_;
+  bool told_ = false;
+};
+
+// Appends the text's lines to `lines`, each up to its LF: a last line without LF counts, a text that ends in LF
+// gives no empty last line, and a CR before an LF stays at the end of its line.
+void SplitLines(std::string_view text, std::vector<std::string>& lines);
+
+// Takes a leading UTF-8 byte-order mark off `text`, as editors on some systems write one; true when there was one.
+// Every reader of a text file a user may have saved by hand takes it off this way.
+bool TakeByteOrderMark(std::string_view& text);
 
 // `text` without any of the `blanks` at either end. Each store's line grammar names its own blank characters.
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks);

@@ -18,6 +18,9 @@ class SettingsStore {
   virtual bool Save() = 0;
   // Forgets every value so that the next Save takes them out of the file (each store says how).
   virtual void ClearAll() {}
+  // Once after Save has refused to replace a file too large to read whole: the sentence for the user, naming the
+  // file; "" at every other call. The App shows it.
+  virtual std::string TakeSaveRefusal() { return {}; }
 
   // None of the typed operations saves.
 

@@ -130,7 +130,10 @@ bool TextFileSettings::Save() {
   }
 
   cleared.clear();
+  if (!form.savable) refusal.Refused(path, form);
   return WriteSettingsFile(path, path + ".tmp", lines, form);
 }
+
+std::string TextFileSettings::TakeSaveRefusal() { return refusal.Take(); }
 
 }  // namespace qst

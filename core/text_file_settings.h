@@ -29,12 +29,14 @@ class TextFileSettings : public SettingsStore {
   bool Save() override;
   // Every key is commented out at the next Save.
   void ClearAll() override;
+  std::string TakeSaveRefusal() override;
 
   std::string path;                           // UTF-8 path of the file
   std::vector<std::string> lines;             // the lines as read (see ReadSettingsFile), edited in place by Save
   std::map<std::string, std::string, std::less<>> values;  // the current settings
   std::vector<std::string> cleared;           // keys ClearAll removed since the last Save
   SettingsFileForm form;                      // how the file was stored
+  SaveRefusalNotice refusal;                  // tells once that the file is never replaced
 };
 
 }  // namespace qst

@@ -1,6 +1,6 @@
 #pragma once
-// A text file held as lines, and the key-by-key edit of an INI-style (or flat TOML) section that keeps every other
-// line of the file as it was.
+// A text file held as lines, and the key-by-key edit of an INI-style section that keeps every other line of the
+// file as it was. TOML files are edited with SetTomlValue (core/toml_edit.h), which knows the whole language.
 #include <string>
 #include <string_view>
 #include <utility>

@@ -180,11 +180,17 @@ bool TomlSettings::Save() {
     output.push_back(SettingLine(key, value, end));
   }
 
+  if (!form.savable) {
+    refusal.Refused(path, form);
+    return false;
+  }
   std::error_code ignored;
   std::filesystem::create_directories(PathFromUtf8(path).parent_path(), ignored);
   if (!WriteSettingsFile(path, path + ".new", output, form)) return false;
   Load();
   return true;
 }
+
+std::string TomlSettings::TakeSaveRefusal() { return refusal.Take(); }
 
 }  // namespace qst::hub

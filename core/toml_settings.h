@@ -28,6 +28,7 @@ class TomlSettings : public SettingsStore {
   bool Save() override;
   // Every setting line is left out at the next Save.
   void ClearAll() override;
+  std::string TakeSaveRefusal() override;
 
   std::string path;                                        // UTF-8 path of the file
   std::vector<std::string> lines;                          // every line as read (see ReadSettingsFile)
@@ -35,6 +36,7 @@ class TomlSettings : public SettingsStore {
   std::map<std::string, bool, std::less<>> dirty;          // keys given to Set since the last load
   std::vector<std::string> removed;                        // keys ClearAll took away since the last load
   SettingsFileForm form;                                   // how the file was stored
+  SaveRefusalNotice refusal;                               // tells once that the file is never replaced
 };
 
 // How Save writes a value: true, false and plain decimal numbers (5, -3, 1.5) bare, everything else as a quoted

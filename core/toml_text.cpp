@@ -101,24 +101,8 @@ bool IsValidQuotedKeyPart(std::string_view text, std::size_t& i) {
 
 bool IsValidTomlKey(std::string_view key) {
   std::size_t i = 0;
-  auto skip_blanks = [&] {
-    while (i < key.size() && (key[i] == ' ' || key[i] == '\t')) ++i;
-  };
-  for (;;) {
-    skip_blanks();
-    if (i >= key.size()) return false;
-    if (key[i] == '"' || key[i] == '\'') {
-      if (!IsValidQuotedKeyPart(key, i)) return false;
-    } else {
-      std::size_t start = i;
-      while (i < key.size() && IsBareKeyCharacter(key[i])) ++i;
-      if (i == start) return false;
-    }
-    skip_blanks();
-    if (i == key.size()) return true;
-    if (key[i] != '.') return false;
-    ++i;
-  }
+  std::vector<std::string> parts;
+  return ReadTomlKey(key, i, parts) && i == key.size();
 }
 
 }  // namespace
@@ -202,6 +186,29 @@ std::string TomlKeyText(std::string_view key) {
   ReadTomlQuoted(key, &end);
   if (end != key.size() && IsValidTomlKey(key)) return std::string(key);
   return QuoteTomlString(key);
+}
+
+bool ReadTomlKey(std::string_view text, std::size_t& i, std::vector<std::string>& parts) {
+  auto skip_blanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  parts.clear();
+  for (;;) {
+    skip_blanks();
+    if (i >= text.size()) return false;
+    const std::size_t start = i;
+    if (text[i] == '"' || text[i] == '\'') {
+      if (!IsValidQuotedKeyPart(text, i)) return false;
+      parts.push_back(ReadTomlQuoted(text.substr(start, i - start)));
+    } else {
+      while (i < text.size() && IsBareKeyCharacter(text[i])) ++i;
+      if (i == start) return false;
+      parts.emplace_back(text.substr(start, i - start));
+    }
+    skip_blanks();
+    if (i == text.size() || text[i] != '.') return true;
+    ++i;
+  }
 }
 
 std::string ReadTomlQuoted(std::string_view text, std::size_t* end) {

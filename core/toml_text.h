@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qst::hub {
 
@@ -19,6 +20,11 @@ bool IsTomlBareScalar(std::string_view text);
 // joined by dots ("fps", "mod.frame-rate.rate", "a.\"b c\""), else quoted, so "my key" becomes "\"my key\"". Read
 // by the TOML settings store, either form gives the key back.
 std::string TomlKeyText(std::string_view key);
+
+// Reads the key that starts at text[i], blanks before it allowed: bare or quoted parts joined by dots, as TOML
+// writes a key before '=' or inside a table header. Each part goes to `parts` as it reads (quotes and escapes
+// undone); `i` moves past the key and the blanks after it. False when no valid key starts there.
+bool ReadTomlKey(std::string_view text, std::size_t& i, std::vector<std::string>& parts);
 
 // Reads the quoted string that opens `text` (a basic "..." string with its escapes, or a literal '...' string)
 // and returns what it holds, up to the end of `text` when no quote closes it; `end` receives the index just past

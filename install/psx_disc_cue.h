@@ -21,11 +21,18 @@ std::vector<std::string> ParseCueFiles(const std::string& cue_path);
 // folder, passes through no link, and names a regular file there.
 bool IsRegularFileInFolder(const std::string& folder, const std::string& name);
 
-// For a ".cue" path (any case): the sheet's folder joined with its first FILE name, or "" when the sheet names
-// no file or its first name leads outside the sheet's folder. Any other path is returned as it is.
+// The name a sheet's FILE entry has in `folder`: the name itself when a regular file has it; else the one regular
+// file whose path differs from it in letter case alone (each folder on the way matched the same way), as sheets
+// made where case does not count may spell it; else, when no file fits or several do, the name itself. Every
+// lookup of a track goes through this one, so a track found once is found everywhere.
+std::string ResolveTrackName(const std::string& folder, const std::string& name);
+
+// For a ".cue" path (any case): the sheet's folder joined with its first FILE name (resolved by ResolveTrackName),
+// or "" when the sheet names no file or its first name leads outside the sheet's folder. Any other path is
+// returned as it is.
 std::string ResolveDataTrack(const std::string& path);
 
-// For a ".cue" path the sum of the sizes of the files it names (a file that cannot be read, or a name outside
+// For a ".cue" path the sum of the sizes of the files it names, each resolved by ResolveTrackName (a file that cannot be read, or a name outside
 // the sheet's folder, counts 0; the sheet itself is not counted); for any other path the file's own size, 0
 // when it cannot be read.
 std::uint64_t DiscImageSize(const std::string& path);
@@ -34,10 +41,11 @@ std::uint64_t DiscImageSize(const std::string& path);
 std::string LoneImageCueName(const std::string& image_name);
 
 // The sheet written for a lone image: one FILE, TRACK 01 and INDEX 01 line, each ended by CR LF. The track is
-// MODE2/2352 when the image's size is a multiple of 2352 (0 included), else MODE1/2048.
-std::string LoneImageCueSheet(const std::string& image_name, std::uint64_t image_size);
+// MODE2/2352 for an image of raw sectors (HasRawSectors), else MODE1/2048: what the image holds decides, since
+// 147 plain sectors are exactly as long as 128 raw ones.
+std::string LoneImageCueSheet(const std::string& image_name, bool raw_sectors);
 
 // Writes LoneImageCueSheet to `cue_path`, replacing any file there. False when it could not be fully written.
-bool WriteLoneImageCue(const std::string& cue_path, const std::string& image_name, std::uint64_t image_size);
+bool WriteLoneImageCue(const std::string& cue_path, const std::string& image_name, bool raw_sectors);
 
 }  // namespace qst::hub

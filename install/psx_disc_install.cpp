@@ -1,6 +1,7 @@
 #include "install/psx_disc_install.h"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/task.h"
 #include "install/disc_txt.h"
 #include "install/psx_disc_cue.h"
+#include "install/psx_disc_iso.h"
 #include "install/psx_disc_serial.h"
 #include "install/psx_disc_text.h"
 #include "platform/paths.h"
@@ -56,6 +58,36 @@ bool FindSheetNaming(const std::string& image, std::string& sheet, std::string& 
     return false;
   }
   return true;
+}
+
+// Whether a name can stand where the install records it: disc.txt trims blanks off its lines, and a FILE line
+// ends its name at the next double quote. No control character fits in either.
+bool CanBeRecorded(const std::string& name, bool on_file_line) {
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || (on_file_line && c == '"')) return false;
+  }
+  return true;
+}
+
+std::string NameThatCannotBeRecorded(const std::string& name) {
+  return "The file name \"" + name +
+         "\" cannot be recorded for the installed disc. Rename the file without double quotes or control "
+         "characters, and without a space at its start or end, then choose it again.";
+}
+
+// The first track whose name (compared ignoring case, as the target system does) is one the job writes besides the
+// tracks: disc.txt, its ".new", a partial copy of a track or of the sheet (".part"), or the written sheet's ".new".
+// Such a track would be overwritten or removed by the job itself. Null when there is none.
+const std::string* TrackNamedLikeOurs(const std::vector<std::string>& tracks, const std::string& cue_name,
+                                      bool copies_sheet) {
+  std::set<std::string> ours = {"disc.txt", "disc.txt.new", ToLower(cue_name) + (copies_sheet ? ".part" : ".new")};
+  for (const std::string& track : tracks) ours.insert(ToLower(track) + ".part");
+  for (const std::string& track : tracks) {
+    if (ours.count(ToLower(track))) return &track;
+  }
+  return nullptr;
 }
 
 // Puts the checked copy in place of the data folder by renames only: the old folder steps aside as ".old",
@@ -111,22 +143,37 @@ std::string RunPsxDiscInstall(Task& task, const GameInfo& game, const std::strin
     return "That is " + DescribePsxSerial(serial) + ", not " + name + ". Choose your " + name + " disc image.";
   }
 
-  // 5. What to copy: every track the sheet names, each a regular file beside it, or the lone image.
+  // 5. What to copy: every track the sheet names, each a regular file beside it, or the lone image. A track's name
+  // is resolved once to the file that is there; the copy keeps the sheet's own spelling, so that the copied sheet
+  // names exactly the files beside it.
   const std::string source_folder = FolderOf(sheet);
   std::vector<std::string> files;
+  std::vector<std::string> sources;
   std::string cue_name;
   if (is_sheet) {
     files = ParseCueFiles(sheet);
     for (const std::string& file : files) {
-      // A track called disc.txt would be overwritten by the record of the install.
-      if (!IsRegularFileInFolder(source_folder, file) || ToLower(file) == "disc.txt") {
+      sources.push_back(ResolveTrackName(source_folder, file));
+      if (!IsRegularFileInFolder(source_folder, sources.back())) {
         return "The disc image is missing its track \"" + file + "\".";
       }
     }
     cue_name = FileNameOf(sheet);
   } else {
     files = {FileNameOf(sheet)};
+    sources = files;
     cue_name = LoneImageCueName(files.front());
+    // The image's name goes on the FILE line of the sheet written for it.
+    if (!CanBeRecorded(files.front(), /*on_file_line=*/true)) return NameThatCannotBeRecorded(files.front());
+  }
+  // The sheet's name is the second line of disc.txt.
+  if (!CanBeRecorded(cue_name, /*on_file_line=*/false)) {
+    return NameThatCannotBeRecorded(is_sheet ? cue_name : files.front());
+  }
+  if (const std::string* taken = TrackNamedLikeOurs(files, cue_name, is_sheet)) {
+    return "The disc image's track \"" + *taken +
+           "\" is named like a file the install writes for itself. Rename it, and its FILE line in the .cue sheet, "
+           "then choose the disc again.";
   }
 
   // 6. A fresh staging folder beside the data folder.
@@ -144,7 +191,7 @@ std::string RunPsxDiscInstall(Task& task, const GameInfo& game, const std::strin
     const std::string target = staging + "/" + files[i];
     std::error_code ignored;
     fs::create_directories(PathFromUtf8(FolderOf(target)), ignored);
-    std::string error = CopyFileWithProgress(task, plat::JoinPath(source_folder, files[i]), target);
+    std::string error = CopyFileWithProgress(task, plat::JoinPath(source_folder, sources[i]), target);
     if (!error.empty() || task.cancel.load()) {
       RemoveTree(staging);
       return error.empty() ? "Cancelled." : error;
@@ -159,8 +206,8 @@ std::string RunPsxDiscInstall(Task& task, const GameInfo& game, const std::strin
       return error.empty() ? "Cancelled." : error;
     }
   } else {
-    const std::int64_t size = FileSize(staging + "/" + files.front());
-    if (size < 0 || !WriteLoneImageCue(staging + "/" + cue_name, files.front(), static_cast<std::uint64_t>(size))) {
+    const bool raw = HasRawSectors(staging + "/" + files.front());
+    if (!WriteLoneImageCue(staging + "/" + cue_name, files.front(), raw)) {
       RemoveTree(staging);
       return "The game folder could not be written.";
     }

@@ -50,6 +50,13 @@ std::uint64_t SectorOffset(std::uint64_t sector, std::uint64_t sector_size, std:
   return sector * sector_size + data_offset;
 }
 
+// The header of sector 16 as a raw image stores it: true when it begins with the CD sync pattern.
+bool ReadRawHeader(Image& image, unsigned char (&header)[16]) {
+  static constexpr unsigned char kSync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+  return image.ReadAt(kVolumeDescriptorSector * kRawSector, header, sizeof header) &&
+         std::memcmp(header, kSync, sizeof kSync) == 0;
+}
+
 bool IsSystemCnf(const unsigned char* identifier, std::size_t length) {
   std::string name(reinterpret_cast<const char*>(identifier), length);
   // The version suffix (";1") is not part of the name.
@@ -60,6 +67,12 @@ bool IsSystemCnf(const unsigned char* identifier, std::size_t length) {
 
 }  // namespace
 
+bool HasRawSectors(const std::string& image_path) {
+  Image image(image_path);
+  unsigned char header[16];
+  return image.open() && ReadRawHeader(image, header);
+}
+
 std::string ReadSystemCnf(const std::string& image_path) {
   Image image(image_path);
   if (!image.open()) return {};
@@ -68,9 +81,7 @@ std::string ReadSystemCnf(const std::string& image_path) {
   std::uint64_t sector_size = kLogicalSector;
   std::uint64_t data_offset = 0;
   unsigned char header[16];
-  static constexpr unsigned char kSync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-  if (image.ReadAt(kVolumeDescriptorSector * kRawSector, header, sizeof header) &&
-      std::memcmp(header, kSync, sizeof kSync) == 0) {
+  if (ReadRawHeader(image, header)) {
     sector_size = kRawSector;
     data_offset = header[15] == 2 ? 24 : 16;
   }

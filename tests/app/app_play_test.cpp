@@ -350,6 +350,31 @@ TEST_F(PlayTest, SettingsThatCannotBeWrittenStillStartTheGame) {
   EXPECT_TRUE(std::filesystem::is_directory(GameDir(Game(0)) + "/usa/settings.toml/held"));
 }
 
+// A port's file too large to read whole is never replaced, and Play names it; the game still starts.
+TEST_F(PlayTest, PortFileOverTheReadLimitIsNamedAndLeftWhole) {
+  App& app = MakePlayApp();
+  InstallPsxGame(0);
+  const std::string run_dir = GameDir(Game(0)) + "/usa";
+  for (const char* name : {"settings.toml", "input.ini"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(run_dir + "/settings.toml");
+    std::filesystem::remove_all(run_dir + "/input.ini");
+    std::string big = "[controller]\nvibration = 40\n";
+    while (big.size() <= (1u << 20)) big += "# the port's own notes, line after line of them\n";
+    const std::string path = run_dir + "/" + name;
+    WriteFile(path, big);
+    dash::GetToast() = dash::Toast{};
+    ASSERT_TRUE(app.StartGame(0));
+    EXPECT_EQ(dash::GetToast().text, "The settings file " + path +
+                                         " is larger than 1 MiB, so the launcher does not change it. The game starts "
+                                         "with the settings it had.");
+    EXPECT_TRUE(dash::GetToast().error);
+    WaitForPortEnd(app);
+    EXPECT_EQ(ReadFile(path), big);
+    EXPECT_FALSE(Exists(path + ".new"));
+  }
+}
+
 TEST_F(PlayTest, AnotherGameGetsItsDataRootAndATestRunItsOwnUserFolder) {
   App& app = MakePlayApp();
   GetHubConfig().games[0].source_kind = 0;

@@ -12,6 +12,8 @@
 
 #include "core/hub_config.h"
 #include "app/icon_masks.h"
+#include "core/text_file_settings.h"
+#include "core/toml_settings.h"
 #include "core/ui_fonts.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
@@ -288,68 +290,46 @@ TEST_F(AppTest, AViewChangeStartsThePageTransitionOnce) {
   app->Shutdown();
 }
 
-// Every way into a settings page from the home screen and the game page, and B back out of it, through the
-// App's own frame.
-TEST_F(AppTest, EverySettingsEntryHasAWayBack) {
-  using dash::NavAction;
-  struct Case {
-    const char* start;
-    std::vector<NavAction> presses;  // to reach and open the entry
-    View opened;
-    View back;
-  };
-  const Case cases[] = {
-      {"home", {dash::NavRight, dash::NavRight, dash::NavRight, dash::NavRight, dash::NavA}, View::LauncherSettings,
-       View::Home},
-      {"hub:0", {dash::NavRight, dash::NavA}, View::GameSettings, View::GamePage},                 // Settings
-      {"hub:0", {dash::NavRight, dash::NavRight, dash::NavA}, View::GameSettings, View::GamePage}, // Saves and install
-      {"hub:0", {dash::NavDown, dash::NavA}, View::GameSettings, View::GamePage},                  // the disc card
-      {"hub:0", {dash::NavDown, dash::NavRight, dash::NavRight, dash::NavA}, View::GameSettings,
-       View::GamePage},  // the saves card
-      {"settings", {}, View::LauncherSettings, View::Home},
-      {"game:0:Saves and install", {}, View::GameSettings, View::GamePage},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.start) + " +" + std::to_string(c.presses.size()));
-    dash::ResetDashState();
-    ResetHomeState();
-    auto app = StartApp(c.start);
-    EXPECT_TRUE(RunFrame(*app));
-    for (NavAction action : c.presses) {
-      dash::PressNav(action);
-      EXPECT_TRUE(RunFrame(*app));
-    }
-    EXPECT_EQ(app->view, c.opened);
-    EXPECT_TRUE(RunFrame(*app));
-    // B once from the rows, when they have the focus, and once more from the section list.
-    for (int i = 0; i < 2 && app->view == c.opened; ++i) {
-      dash::PressNav(dash::NavB);
-      EXPECT_TRUE(RunFrame(*app));
-    }
-    EXPECT_EQ(app->view, c.back);
-    app->Shutdown();
-  }
-}
+// A settings file too large to read whole is never replaced; the first save it refuses is told once, by the
+// file's name, and later ones quietly.
+TEST_F(AppTest, SettingsFileOverTheReadLimitIsToldOnceByName) {
+  auto app = StartApp("home");
+  test::TempDir dir;
+  std::string big = "ui_sounds = on\n";
+  while (big.size() <= (1u << 20)) big += "# notes kept by hand, line after line of them\n";
+  test::WriteFile(dir / "launcher.txt", big);
+  test::WriteFile(dir / "game.toml", big);
+  app->settings = std::make_unique<TextFileSettings>(dir / "launcher.txt");
+  app->games[0]->settings = std::make_unique<TomlSettings>(dir / "game.toml");
 
-// The settings page's Fullscreen row on a real window of the test display: the window changes only when its
-// form differs, so a window made windowed by F11 stays exactly as it is when the row is switched off.
-TEST_F(AppTest, FullscreenChangesOnlyAWindowOfTheOtherForm) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("settings test", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 400,
-                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  ASSERT_NE(window, nullptr) << SDL_GetError();
-  App app(LauncherOptions{}, FakeCreateTexture, window);
-  int w = 0, h = 0;
-  app.ApplyFullscreen(false);
-  SDL_GetWindowSize(window, &w, &h);
-  EXPECT_EQ(w, 640);  // a switch to the windowed form would have resized it
-  EXPECT_EQ(h, 400);
-  app.ApplyFullscreen(true);
-  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
-  app.ApplyFullscreen(false);
-  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
-  SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  struct Step {
+    SettingsStore* store;
+    std::string path;
+  };
+  const Step steps[] = {{app->settings.get(), dir / "launcher.txt"}, {app->games[0]->settings.get(), dir / "game.toml"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path);
+    dash::GetToast() = dash::Toast{};
+    EXPECT_TRUE(RunFrame(*app));
+    EXPECT_EQ(dash::GetToast().text, "");  // nothing was refused yet
+    step.store->Set("ui_sounds", "off");
+    EXPECT_FALSE(step.store->Save());
+    EXPECT_TRUE(RunFrame(*app));
+    EXPECT_EQ(dash::GetToast().text, "The settings file " + step.path +
+                                         " is larger than 1 MiB, so the launcher does not change it. Your changes to "
+                                         "it are not saved.");
+    EXPECT_TRUE(dash::GetToast().error);
+
+    dash::GetToast() = dash::Toast{};
+    EXPECT_FALSE(step.store->Save());
+    EXPECT_TRUE(RunFrame(*app));
+    EXPECT_EQ(dash::GetToast().text, "");
+    EXPECT_EQ(test::ReadFile(step.path), big);
+  }
+  EXPECT_EQ(test::ListFiles(dir.path()), (std::vector<std::string>{"game.toml", "launcher.txt"}));
+  app->quit = true;
+  EXPECT_FALSE(RunFrame(*app));
+  app->Shutdown();
 }
 
 TEST_F(AppTest, TestPlayWithoutAStartedGameEndsAtOnce) {

@@ -62,6 +62,25 @@ TEST_F(InstallLayoutTest, TheBaseFolderIsTheProgramsOwnFolder) {
   EXPECT_EQ(SavesDir(psx_), expected + "/saves/" + id_);
 }
 
+// When the system cannot tell the program's file, the path it was started by is all there is: a bare name or a
+// relative path is taken from the current folder, so the games folder is never "/games".
+TEST(ProgramFolderTest, RelativeOrMissingPathsAreTakenFromTheCurrentFolder) {
+  const std::string current = fs::current_path().string();
+  struct Case {
+    std::string program;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/opt/tobble/TobbleSkidorama", "/opt/tobble"},
+      {"/TobbleSkidorama", "/"},
+      {"TobbleSkidorama", current},
+      {"", current},
+      {"./TobbleSkidorama", current},
+      {"bin/TobbleSkidorama", current + "/bin"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgramFolder(c.program), c.folder) << c.program;
+}
+
 TEST_F(InstallLayoutTest, SavesOfAnXboxGameLiveInDocuments) {
   ScopedHome home;
   EXPECT_EQ(SavesDir(xbox_), "");  // no Documents folder

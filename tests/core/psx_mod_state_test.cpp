@@ -1,6 +1,10 @@
 #include "core/psx_mod_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "core/toml_settings.h"
 #include "support/tomllib_reader.h"
@@ -166,6 +170,74 @@ TEST_F(ModStateTest, NoOptionsWritesNothing) {
   TomlSettings store(dir / "none.toml");
   EXPECT_TRUE(WriteModsState(GameInfo{}, store, dir / "usa"));
   EXPECT_FALSE(test::Exists(dir / "usa"));
+}
+
+// Whatever stands under the file's name is never written through: a link (to a file or to nothing), a hard link
+// to another file, a FIFO that nobody reads, a folder. The file written is always a new one of the launcher's own.
+TEST_F(ModStateTest, WhatStandsUnderTheNameIsNeverWrittenThrough) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& state, const std::string& outside)> make;
+    bool written;  // a new state file takes the name
+  };
+  const Case cases[] = {
+      {"link to a file outside",
+       [](const std::string& state, const std::string& outside) {
+         test::WriteFile(outside, "the user's own file");
+         std::filesystem::create_symlink(outside, state);
+       },
+       false},
+      {"link to nothing",
+       [](const std::string& state, const std::string& outside) { std::filesystem::create_symlink(outside, state); },
+       false},
+      {"hard link to a file outside",
+       [](const std::string& state, const std::string& outside) {
+         test::WriteFile(outside, "the user's own file");
+         std::filesystem::create_hard_link(outside, state);
+       },
+       true},
+      {"FIFO", [](const std::string& state, const std::string&) { ASSERT_EQ(mkfifo(state.c_str(), 0600), 0); },
+       false},
+      {"folder",
+       [](const std::string& state, const std::string&) { std::filesystem::create_directories(state + "/inner"); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir run;
+    TempDir elsewhere;
+    const std::string state = run / "mods/state.toml";
+    const std::string outside = elsewhere / "victim.toml";
+    std::filesystem::create_directories(run / "mods");
+    c.make(state, outside);
+    const bool outside_existed = test::Exists(outside);
+    TomlSettings store(dir / "none.toml");
+    std::string problem;
+    EXPECT_EQ(WriteModsState(game(), store, run.path(), &problem), c.written);
+    EXPECT_EQ(problem, c.written ? "" : state + " is a link or not a regular file, so the game's options were not "
+                                                "written there.");
+    // The file outside is as it was, or still not there.
+    if (outside_existed) {
+      EXPECT_EQ(test::ReadFile(outside), "the user's own file");
+    } else {
+      EXPECT_FALSE(test::Exists(outside));
+    }
+    EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(state)), c.written);
+    EXPECT_FALSE(test::Exists(state + ".new"));
+    if (c.written) {
+      EXPECT_TRUE(test::ReadTomlFile(state).valid);
+    }
+  }
+
+  // A link in place of the folder would take the file elsewhere just the same.
+  TempDir run;
+  TempDir elsewhere;
+  std::filesystem::create_directory_symlink(elsewhere.path(), run / "mods");
+  TomlSettings store(dir / "none.toml");
+  std::string problem;
+  EXPECT_FALSE(WriteModsState(game(), store, run.path(), &problem));
+  EXPECT_EQ(problem, run / "mods" + " is a link or not a folder, so the game's options were not written there.");
+  EXPECT_TRUE(test::ListFiles(elsewhere.path()).empty());
 }
 
 TEST_F(ModStateTest, UnwritableFolderFails) {

@@ -321,6 +321,77 @@ TEST_F(PortSettingsTest, HeaderWithACommentIsTheSameTable) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "[audio]"), 0);
 }
 
+// The port's file may use more of TOML than flat tables. Its own text is never changed and the file stays valid
+// TOML; where one of the launcher's keys has no safe place, the file is left exactly as it was and Play is told.
+TEST_F(PortSettingsTest, TheWholeOfTomlInThePortsFileStaysValid) {
+  struct Case {
+    const char* what;
+    std::string before;
+    Leaves kept;   // the port's own values, as tomllib reads them afterwards
+    bool written;  // false: a key has no safe place, so the file stays as it was
+  };
+  const Case cases[] = {
+      {"quoted key", "[video]\n\"fullscreen\" = 0\n'gamma' = 1.5\n", {{"video.gamma", "1.5"}}, true},
+      {"quoted table name", "[\"video\"]\nfullscreen = 0\n[ audio ]\nvolume = 3\n", {}, true},
+      {"dotted keys before any table", "video.fullscreen = 0\nvideo.gamma = 2\naudio.volume = 3\n",
+       {{"video.gamma", "2"}}, true},
+      {"dotted key inside the table", "[video]\ndisplay.fullscreen = 3\n", {{"video.display.fullscreen", "3"}}, true},
+      {"multi-line basic string", "[video]\nnote = \"\"\"\nfullscreen = 5\n[audio]\nvolume = 9\n\"\"\"\nfullscreen = 0\n",
+       {{"video.note", "\"fullscreen = 5\n[audio]\nvolume = 9\n\""}}, true},
+      {"multi-line literal string, quotes at its end", "[video]\nnote = '''\n[controller]\n\\ fullscreen = 5'''''\n",
+       {{"video.note", "\"[controller]\n\\ fullscreen = 5''\""}}, true},
+      {"multi-line basic string with escaped quotes",
+       "[video]\nnote = \"\"\"a \\\"\"\" [launcher]\nskip_launcher = 5\"\"\"\n",
+       {{"video.note", "\"a \"\"\" [launcher]\nskip_launcher = 5\""}}, true},
+      {"array over several lines, lines starting with [",
+       "[video]\nmodes = [\n  [640, 480], # small\n  [800, 600],\n]\nfullscreen = 0\n",
+       {{"video.modes[0][0]", "640"}, {"video.modes[0][1]", "480"}, {"video.modes[1][0]", "800"},
+        {"video.modes[1][1]", "600"}},
+       true},
+      {"array of tables after the section", "[video]\nfullscreen = 0\n[[profile]]\nname = \"a\"\n[[profile]]\n",
+       {{"profile[0].name", "\"a\""}}, true},
+      {"sub-table before the table", "[video.extra]\nx = 1\n[video]\n", {{"video.extra.x", "1"}}, true},
+      {"inline table", "video = { fullscreen = 1, gamma = 2 }\n", {}, false},
+      {"table as an array of tables", "[[video]]\nfullscreen = 0\n", {}, false},
+      {"key that is a table", "[video]\nfullscreen.mode = 1\n", {}, false},
+      {"key that is a table header", "[video.fullscreen]\nmode = 1\n", {}, false},
+      {"table holding a plain value", "video = 3\n", {}, false},
+      {"string that never closes", "[video]\nnote = \"\"\"\nfullscreen = 0\n", {}, false},
+  };
+  std::vector<std::string> paths;
+  std::vector<bool> results;
+  std::vector<std::string> problems;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string run = dir / ("case" + std::to_string(i));
+    test::WriteFile(run + "/settings.toml", cases[i].before);
+    TomlSettings store(dir / "game.toml");
+    problems.emplace_back();
+    results.push_back(WriteGameSettings(game(), store, run, &problems.back()));
+    paths.push_back(run + "/settings.toml");
+  }
+  std::vector<test::TomlDocument> documents = test::ReadTomlFiles(paths);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(results[i], c.written);
+    if (!c.written) {
+      EXPECT_EQ(problems[i], "The game's settings file " + paths[i] +
+                                 " keeps video.fullscreen in a form the launcher cannot change safely, so it was left "
+                                 "as it is.");
+      EXPECT_EQ(test::ReadFile(paths[i]), c.before);
+      EXPECT_FALSE(test::Exists(paths[i] + ".new"));
+      EXPECT_FALSE(test::Exists(dir / ("case" + std::to_string(i) + "/mods")));
+      continue;
+    }
+    EXPECT_EQ(problems[i], "");
+    Leaves leaves = Shown(documents[i]);
+    EXPECT_EQ(leaves.size(), 27u + c.kept.size());
+    EXPECT_EQ(leaves["video.fullscreen"], "1");
+    EXPECT_EQ(leaves["launcher.skip_launcher"], "true");
+    for (const auto& [key, value] : c.kept) EXPECT_EQ(leaves[key], value) << key;
+  }
+}
+
 TEST_F(PortSettingsTest, HandTypedSettingsGiveValidFilesWithClampedValues) {
   // A game settings file as a user might edit it: quotes, backslashes, stray brackets, huge numbers, odd words.
   test::WriteFile(dir / "game.toml",

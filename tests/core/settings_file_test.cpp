@@ -83,6 +83,8 @@ TEST(SettingsFileTest, UnreadableFileIsNeverReplaced) {
   SettingsFileForm form = ReadSettingsFile(dir / "s.txt", lines);
   EXPECT_TRUE(lines.empty());
   EXPECT_FALSE(form.savable);
+  EXPECT_FALSE(form.too_large);
+  EXPECT_EQ(OversizeFileSentence(dir / "s.txt", form), "");
   EXPECT_FALSE(WriteSettingsFile(dir / "s.txt", dir / "s.txt.tmp", {"a = 1"}, form));
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"s.txt/inside"});
 }
@@ -119,6 +121,9 @@ TEST(SettingsFileTest, HugeFileGivesItsWholeLinesAndIsNeverReplaced) {
   }
   EXPECT_NE(lines.back(), "last = 2\r");
 
+  EXPECT_TRUE(form.too_large);
+  EXPECT_EQ(OversizeFileSentence(path, form),
+            "The settings file " + path + " is larger than 1 MiB, so the launcher does not change it.");
   EXPECT_FALSE(WriteSettingsFile(path, path + ".tmp", lines, form));
   EXPECT_EQ(ReadFile(path), bytes);
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"huge.txt"});

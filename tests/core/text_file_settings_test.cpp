@@ -211,12 +211,34 @@ TEST_F(TextFileSettingsTest, FailedSaveLeavesTheOldFileByteForByte) {
   EXPECT_FALSE(store.Save());
   EXPECT_EQ(ReadFile(Path()), before);
   EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{"launcher.txt", "launcher.txt.tmp/keep"}));
+  EXPECT_EQ(store.TakeSaveRefusal(), "");  // a failed write is no refusal to write
 
   // Memory keeps the merged lines, so the next save that can write brings them in.
   std::filesystem::remove_all(Path() + ".tmp");
   ASSERT_TRUE(store.Save());
   EXPECT_EQ(ReadFile(Path()),
             "\xEF\xBB\xBF" "fullscreen = off\r\n# mine\r\n\r\n# Set from the launcher\r\nui_sounds = off\r\n");
+}
+
+// Too large to read whole: what was read counts, the file is never replaced, and the first refused save is told
+// once, by the file's name.
+TEST_F(TextFileSettingsTest, HugeFileIsNeverReplacedAndToldOnce) {
+  std::string before = "volume = 80\n";
+  while (before.size() <= kMaxSettingsFileBytes) before += "# a note kept by hand, line after line of them\n";
+  WriteFile(Path(), before);
+  TextFileSettings store(Path());
+  EXPECT_EQ(store.Get("volume", ""), "80");
+  EXPECT_EQ(store.TakeSaveRefusal(), "");
+  store.Set("volume", "20");
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(store.TakeSaveRefusal(), "The settings file " + Path() +
+                                         " is larger than 1 MiB, so the launcher does not change it. Your changes "
+                                         "to it are not saved.");
+  EXPECT_EQ(store.TakeSaveRefusal(), "");
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(store.TakeSaveRefusal(), "");
+  EXPECT_EQ(ReadFile(Path()), before);
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"launcher.txt"});
 }
 
 TEST_F(TextFileSettingsTest, DamagedFileKeepsEveryLineItDidNotChange) {

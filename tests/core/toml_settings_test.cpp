@@ -311,7 +311,14 @@ TEST_F(TomlSettingsTest, HugeFileIsReadInPartAndNeverReplaced) {
   TomlSettings store(Path());
   EXPECT_EQ(store.Get("fps", ""), "30");
   store.Set("fps", "60");
+  EXPECT_EQ(store.TakeSaveRefusal(), "");
   EXPECT_FALSE(store.Save());
+  // The first refused save is told once, by the file's name.
+  EXPECT_EQ(store.TakeSaveRefusal(), "The settings file " + Path() +
+                                         " is larger than 1 MiB, so the launcher does not change it. Your changes "
+                                         "to it are not saved.");
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(store.TakeSaveRefusal(), "");
   EXPECT_EQ(ReadFile(Path()), before);
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"game.toml"});
 }

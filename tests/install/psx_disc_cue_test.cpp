@@ -37,6 +37,9 @@ TEST(ParseCueFilesTest, FileLineGrammar) {
       {"FILE \"a.bin\" BINARY\nTRACK 01 MODE2/2352\nFILE \"b.bin\" BINARY\nTRACK 02 AUDIO\nFILE c.bin WAVE",
        {"a.bin", "b.bin", "c.bin"}},
       {"FILE \"quoted \"\"twice.bin\" BINARY\n", {"quoted "}},
+      // A byte-order mark, as editors on some systems write it, is not part of the first line.
+      {"\xEF\xBB\xBF" "FILE \"marked.bin\" BINARY\r\n", {"marked.bin"}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "FILE \"twice marked.bin\" BINARY\r\n", {}},
       {"", {}},
   };
   TempDir dir;
@@ -77,6 +80,10 @@ TEST(ResolveDataTrackTest, FirstFileBesideTheSheet) {
   std::filesystem::create_directory(dir / "disc");
   std::filesystem::create_directory_symlink(dir.path(), dir / "disc/link");
   std::filesystem::create_symlink(dir / "outside.bin", dir / "disc/pointer.bin");
+  WriteFile(dir / "disc/Disc (USA).bin", "data");
+  WriteFile(dir / "disc/sub/data.bin", "data");
+  WriteFile(dir / "disc/twins.bin", "one");
+  WriteFile(dir / "disc/TWINS.bin", "two");
   struct Case {
     std::string sheet;
     std::string track;
@@ -92,6 +99,11 @@ TEST(ResolveDataTrackTest, FirstFileBesideTheSheet) {
       {"FILE \"pointer.bin\" BINARY\n", ""},
       {"FILE \"C:outside.bin\" BINARY\n", ""},
       {"FILE \"..\\\\outside.bin\" BINARY\n", ""},
+      // A name in another case than its file's is resolved to the file that is there, when only one is.
+      {"FILE \"DISC (usa).BIN\" BINARY\n", dir / "disc/Disc (USA).bin"},
+      {"FILE \"SUB/Data.bin\" BINARY\n", dir / "disc/sub/data.bin"},
+      {"FILE \"Twins.bin\" BINARY\n", dir / "disc/Twins.bin"},  // two files fit: neither is taken
+      {"FILE \"POINTER.BIN\" BINARY\n", dir / "disc/POINTER.BIN"},  // a link is no track
   };
   for (const Case& c : cases) {
     WriteFile(dir / "disc/Disc.CUE", c.sheet);
@@ -120,17 +132,10 @@ TEST(LoneImageCueTest, SheetTextAndName) {
   EXPECT_EQ(LoneImageCueName("disc.v2.iso"), "disc.v2.cue");
   EXPECT_EQ(LoneImageCueName("noextension"), "noextension.cue");
 
-  struct Case {
-    std::uint64_t size;
-    const char* mode;
-  };
-  const Case cases[] = {
-      {0, "MODE2/2352"}, {2352ull * 300000, "MODE2/2352"}, {2048 * 3, "MODE1/2048"}, {2353, "MODE1/2048"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(LoneImageCueSheet("My Disc.bin", c.size),
-              std::string("FILE \"My Disc.bin\" BINARY\r\n  TRACK 01 ") + c.mode + "\r\n    INDEX 01 00:00:00\r\n")
-        << c.size;
-  }
+  EXPECT_EQ(LoneImageCueSheet("My Disc.bin", true),
+            "FILE \"My Disc.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n    INDEX 01 00:00:00\r\n");
+  EXPECT_EQ(LoneImageCueSheet("My Disc.bin", false),
+            "FILE \"My Disc.bin\" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n");
 }
 
 TEST(LoneImageCueTest, WrittenSheetIsReadByCdTools) {
@@ -153,9 +158,9 @@ TEST(LoneImageCueTest, WrittenSheetIsReadByCdTools) {
     spec.image_name = "Disc (USA).bin";
     spec.cue_name = "";
     test::PsxDisc disc = test::WritePsxDisc(dir.path(), spec);
-    const std::string image = ReadFile(disc.image_path);
-    ASSERT_TRUE(WriteLoneImageCue(dir / "Disc (USA).cue", "Disc (USA).bin", image.size()));
-    EXPECT_EQ(ReadFile(dir / "Disc (USA).cue"), LoneImageCueSheet("Disc (USA).bin", image.size()));
+    const bool raw = c.layout != test::SectorLayout::kPlain2048;
+    ASSERT_TRUE(WriteLoneImageCue(dir / "Disc (USA).cue", "Disc (USA).bin", raw));
+    EXPECT_EQ(ReadFile(dir / "Disc (USA).cue"), LoneImageCueSheet("Disc (USA).bin", raw));
     EXPECT_FALSE(test::Exists(dir / "Disc (USA).cue.new"));
 
     const std::string info =
@@ -172,7 +177,7 @@ TEST(LoneImageCueTest, WrittenSheetIsReadByCdTools) {
 
 TEST(LoneImageCueTest, FailedWriteLeavesNothing) {
   TempDir dir;
-  EXPECT_FALSE(WriteLoneImageCue(dir / "missing/disc.cue", "disc.bin", 2352));
+  EXPECT_FALSE(WriteLoneImageCue(dir / "missing/disc.cue", "disc.bin", true));
   EXPECT_TRUE(test::ListFiles(dir.path()).empty());
 }
 

@@ -32,6 +32,18 @@ const std::string kNotADisc =
 
 std::string MissingTrack(const std::string& name) { return "The disc image is missing its track \"" + name + "\"."; }
 
+std::string TrackNamedLikeOurs(const std::string& name) {
+  return "The disc image's track \"" + name +
+         "\" is named like a file the install writes for itself. Rename it, and its FILE line in the .cue sheet, "
+         "then choose the disc again.";
+}
+
+std::string NameThatCannotBeRecorded(const std::string& name) {
+  return "The file name \"" + name +
+         "\" cannot be recorded for the installed disc. Rename the file without double quotes or control "
+         "characters, and without a space at its start or end, then choose it again.";
+}
+
 using Snapshot = std::map<std::string, std::string>;
 
 Snapshot TakeSnapshot(const std::string& folder) {
@@ -63,6 +75,15 @@ TwoTrackDisc WriteTwoTrackDisc(const std::string& folder, PsxDiscSpec spec = {})
   disc.cue_path = folder + "/Tobble Skidorama (USA).cue";
   WriteFile(disc.cue_path, TwoTrackSheet(disc.data_name, disc.audio_name));
   return disc;
+}
+
+// A lone image of the USA disc under `name`, with no sheet beside it; returns its path.
+std::string WriteLoneImage(const std::string& folder, const std::string& name) {
+  PsxDiscSpec spec;
+  spec.serial = "QRSU-00417";
+  spec.image_name = name;
+  spec.cue_name = "";
+  return test::WritePsxDisc(folder, spec).image_path;
 }
 
 class PsxDiscInstallTest : public ::testing::Test {
@@ -142,11 +163,40 @@ TEST_F(PsxDiscInstallTest, ChosenTrackInstallsThroughTheSheetThatNamesIt) {
 
 TEST_F(PsxDiscInstallTest, SheetMatchesTheChosenTrackInAnyCase) {
   TwoTrackDisc disc = WriteTwoTrackDisc(source_.path());
-  // The sheet spells the chosen track in capitals. It is still that file's sheet, so the install goes through it,
-  // and on a file system that tells cases apart the track it names is not there.
+  // The sheet spells both tracks in capitals, as sheets made on a system that ignores case may. Each name is
+  // resolved once to the file that is there; the copy carries the sheet's own spelling, so that the installed
+  // sheet names exactly the files beside it.
+  const std::string data_caps = "TOBBLE SKIDORAMA (USA) (TRACK 1).BIN";
+  const std::string audio_caps = "TOBBLE SKIDORAMA (USA) (TRACK 2).BIN";
+  WriteFile(disc.cue_path, TwoTrackSheet(data_caps, audio_caps));
+  for (const std::string& chosen : {Source(disc.audio_name), disc.cue_path}) {
+    SCOPED_TRACE(chosen);
+    ASSERT_EQ(Install(chosen), "");
+    ExpectInstalled({{data_caps, ReadFile(Source(disc.data_name))},
+                     {audio_caps, ReadFile(Source(disc.audio_name))},
+                     {"Tobble Skidorama (USA).cue", ReadFile(disc.cue_path)},
+                     {"disc.txt", "QRSU-00417\nTobble Skidorama (USA).cue\n"}});
+    EXPECT_EQ(ReadDiscTxt(game()).disc, &game().discs[0]);
+  }
+}
+
+TEST_F(PsxDiscInstallTest, NameThatMatchesTwoFilesInAnyCaseIsNoTrack) {
+  TwoTrackDisc disc = WriteTwoTrackDisc(source_.path());
+  WriteFile(Source("tobble skidorama (usa) (track 2).bin"), "another file");
   WriteFile(disc.cue_path, TwoTrackSheet(disc.data_name, "TOBBLE SKIDORAMA (USA) (TRACK 2).BIN"));
-  EXPECT_EQ(Install(Source(disc.audio_name)), MissingTrack("TOBBLE SKIDORAMA (USA) (TRACK 2).BIN"));
+  EXPECT_EQ(Install(disc.cue_path), MissingTrack("TOBBLE SKIDORAMA (USA) (TRACK 2).BIN"));
   ExpectPreviousDataKept();
+}
+
+TEST_F(PsxDiscInstallTest, SheetWithAByteOrderMarkInstalls) {
+  PsxDiscSpec spec;
+  spec.serial = "QRSU-00417";
+  test::PsxDisc disc = test::WritePsxDisc(source_.path(), spec);
+  const std::string sheet = "\xEF\xBB\xBF" + ReadFile(disc.cue_path);
+  WriteFile(disc.cue_path, sheet);
+  ASSERT_EQ(Install(disc.cue_path), "");
+  ExpectInstalled({{"disc.bin", ReadFile(disc.image_path)}, {"disc.cue", sheet}, {"disc.txt", "QRSU-00417\ndisc.cue\n"}});
+  EXPECT_EQ(ReadDiscTxt(game()).disc, &game().discs[0]);
 }
 
 TEST_F(PsxDiscInstallTest, LoneImageGetsASheetOfItsOwn) {
@@ -154,11 +204,15 @@ TEST_F(PsxDiscInstallTest, LoneImageGetsASheetOfItsOwn) {
     SectorLayout layout;
     const char* name;
     const char* mode;
+    std::uint64_t pad_to;  // 0: the image as made
   };
+  // What the image holds decides, not its size: 147 plain sectors are as long as 128 raw ones.
   const Case cases[] = {
-      {SectorLayout::kRawMode2, "Tobble Skidorama (USA).bin", "MODE2/2352"},
-      {SectorLayout::kRawMode1, "Tobble Skidorama (USA).IMG", "MODE2/2352"},
-      {SectorLayout::kPlain2048, "Tobble Skidorama (USA).iso", "MODE1/2048"},
+      {SectorLayout::kRawMode2, "Tobble Skidorama (USA).bin", "MODE2/2352", 0},
+      {SectorLayout::kRawMode1, "Tobble Skidorama (USA).IMG", "MODE2/2352", 0},
+      {SectorLayout::kPlain2048, "Tobble Skidorama (USA).iso", "MODE1/2048", 0},
+      {SectorLayout::kPlain2048, "Tobble Skidorama (USA).iso", "MODE1/2048", 147 * 2048 * 8},
+      {SectorLayout::kRawMode2, "Tobble Skidorama (USA).bin", "MODE2/2352", 2352 * 1000 + 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +222,11 @@ TEST_F(PsxDiscInstallTest, LoneImageGetsASheetOfItsOwn) {
     spec.layout = c.layout;
     spec.image_name = c.name;
     spec.cue_name = "";
+    spec.pad_to = c.pad_to;
     test::PsxDisc disc = test::WritePsxDisc(source.path(), spec);
+    if (c.pad_to != 0) {
+      ASSERT_EQ(ReadFile(disc.image_path).size(), c.pad_to);
+    }
     ASSERT_EQ(Install(disc.image_path), "");
 
     const std::string sheet = std::string("FILE \"") + c.name + "\" BINARY\r\n  TRACK 01 " + c.mode +
@@ -337,7 +395,56 @@ TEST_F(PsxDiscInstallTest, BadInputKeepsThePreviousData) {
          WriteFile(disc.cue_path, TwoTrackSheet(disc.data_name, "DISC.TXT"));
          return disc.cue_path;
        },
-       MissingTrack("DISC.TXT")},
+       TrackNamedLikeOurs("DISC.TXT")},
+      {"a track named like the record's temporary file",
+       [](const std::string& folder) {
+         TwoTrackDisc disc = WriteTwoTrackDisc(folder);
+         fs::rename(folder + "/" + disc.audio_name, folder + "/disc.txt.new");
+         WriteFile(disc.cue_path, TwoTrackSheet(disc.data_name, "disc.txt.new"));
+         return disc.cue_path;
+       },
+       TrackNamedLikeOurs("disc.txt.new")},
+      {"a track named like a later track's partial copy",
+       [](const std::string& folder) {
+         TwoTrackDisc disc = WriteTwoTrackDisc(folder);
+         const std::string part = disc.audio_name + ".part";
+         WriteFile(folder + "/" + part, "a track of its own");
+         WriteFile(disc.cue_path, TwoTrackSheet(disc.data_name, part) + "FILE \"" + disc.audio_name +
+                                      "\" BINARY\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+         return disc.cue_path;
+       },
+       TrackNamedLikeOurs("Tobble Skidorama (USA) (Track 2).bin.part")},
+      {"a track named like the sheet's partial copy",
+       [](const std::string& folder) {
+         TwoTrackDisc disc = WriteTwoTrackDisc(folder);
+         fs::rename(folder + "/" + disc.audio_name, folder + "/Tobble Skidorama (USA).cue.part");
+         WriteFile(disc.cue_path, TwoTrackSheet(disc.data_name, "Tobble Skidorama (USA).cue.part"));
+         return disc.cue_path;
+       },
+       TrackNamedLikeOurs("Tobble Skidorama (USA).cue.part")},
+      {"a lone image whose name starts with a space",
+       [](const std::string& folder) {
+         return WriteLoneImage(folder, " Tobble.bin");
+       },
+       NameThatCannotBeRecorded(" Tobble.bin")},
+      {"a lone image whose name holds a double quote",
+       [](const std::string& folder) {
+         return WriteLoneImage(folder, "Tob\"ble.bin");
+       },
+       NameThatCannotBeRecorded("Tob\"ble.bin")},
+      {"a lone image whose name holds a line break",
+       [](const std::string& folder) {
+         return WriteLoneImage(folder, "Tob\nble.bin");
+       },
+       NameThatCannotBeRecorded("Tob\nble.bin")},
+      {"a sheet whose name starts with a space",
+       [](const std::string& folder) {
+         PsxDiscSpec spec;
+         spec.serial = "QRSU-00417";
+         spec.cue_name = " Tobble.cue";
+         return test::WritePsxDisc(folder, spec).cue_path;
+       },
+       NameThatCannotBeRecorded(" Tobble.cue")},
       {"a FIFO where the image should be",
        [](const std::string& folder) {
          mkfifo((folder + "/disc.bin").c_str(), 0600);

@@ -47,7 +47,10 @@ TEST(ReadSystemCnfTest, ReadsEveryLayout) {
     TempDir dir;
     PsxDisc disc = MakeDisc(dir, layout);
     EXPECT_EQ(ReadSystemCnf(disc.image_path), test::SystemCnfFor("QRSU-00417"));
+    EXPECT_EQ(HasRawSectors(disc.image_path), layout != SectorLayout::kPlain2048);
   }
+  TempDir dir;
+  EXPECT_FALSE(HasRawSectors(dir / "missing.bin"));
 }
 
 TEST(ReadSystemCnfTest, LongSystemCnfIsCutTo2048Bytes) {
