@@ -29,9 +29,7 @@ namespace {
 
 using test::FakeSteamControl;
 using test::ReleaseServer;
-using test::Route;
 
-const std::string kPng = "\x89PNG\r\n\x1A\n";
 const std::string kBody =
     "Adds the collection to your Steam library as a non Steam game, with its artwork, so you can start it from "
     "Steam, Big Picture or a Steam Deck.";
@@ -43,11 +41,7 @@ class AppSteamTest : public test::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     InitHttp();
-    std::vector<Route> routes;
-    for (const SteamArtRow& row : kSteamArtRows) {
-      routes.push_back(Route::Body(std::string("/steam/") + row.remote_name, kPng + row.remote_name));
-    }
-    server_ = std::make_unique<ReleaseServer>(routes);
+    server_ = std::make_unique<ReleaseServer>(test::SteamArtRoutes("/steam/"));
     ASSERT_TRUE(server_->Started()) << server_->StartError();
     GetHubConfig().steam_art_base_url = server_->Url("/steam/");
     test::MakeFakeSteam(home_ / ".steam/steam", {"1001"}, "", test::LocalConfigVdf("", false));

@@ -29,28 +29,23 @@ namespace {
 using test::FakeSteamControl;
 using test::ReadFile;
 using test::ReleaseServer;
-using test::Route;
 using test::ScopedEnv;
 using test::TempDir;
-
-const std::string kPng = "\x89PNG\r\n\x1A\n";
 
 class SteamFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitHttp();
     hub::GetHubConfig() = hub::MakeHubConfig();
-    ServeArt({"cover.png", "wide.png", "hero.png", "logo.png", "icon.png"});
+    ServeArt({});
     test::MakeFakeSteam(steam_, {"1001"}, "", test::LocalConfigVdf("", false));
     app_id_ = ShortcutAppId("\"" + OwnExePath() + "\"", ShortcutAppName());
   }
   void TearDown() override { hub::GetHubConfig() = hub::HubConfig(); }
 
-  // The loopback server answers for these pictures only.
+  // The loopback server answers for these pictures only (every one when none is named).
   void ServeArt(const std::vector<std::string>& names) {
-    std::vector<Route> routes;
-    for (const std::string& name : names) routes.push_back(Route::Body("/steam/" + name, kPng + name));
-    server_ = std::make_unique<ReleaseServer>(routes);
+    server_ = std::make_unique<ReleaseServer>(test::SteamArtRoutes("/steam/", names));
     ASSERT_TRUE(server_->Started()) << server_->StartError();
     hub::GetHubConfig().steam_art_base_url = server_->Url("/steam/");
   }
