@@ -42,7 +42,9 @@ App::App(LauncherOptions options_in, CreateTextureFn create_texture_in, SDL_Wind
 App::~App() {
   // The same steps again: harmless after Shutdown, and enough when Shutdown never ran.
   Shutdown();
-  // PENDING(Steam): drop the shared Steam state.
+  // A Steam run that was started goes to its end, Steam opened again included; then the shared state goes.
+  steam_threads.Join();
+  steam.reset();
   // The launcher's own update task waits for a job in flight when it is destroyed; a download stops early.
   updates.task.cancel.store(true);
   // PENDING(PC searches): cancel and join both searches.
@@ -73,7 +75,8 @@ void App::Init() {
   community_icon = MakeIconTexture(CommunityIconMask(), kIconMaskSize);
   steam_icon = MakeIconTexture(SteamIconMask(), kIconMaskSize);
 
-  // 10. PENDING(Steam): StartSteamProbe.
+  // 10. Whether Steam has the collection already, on a thread of its own.
+  StartSteamProbe();
   // 11. PENDING(projects): `projects` = a new Projects, online unless `offline`; start its worker.
 
   // 12. One state per game, each with its own settings file.
@@ -164,7 +167,7 @@ bool App::Frame() {
 
   // 3. Per-frame polling.
   // PENDING(art cache): ArtCache::UploadPending.
-  // PENDING(Steam): PollSteamResult.
+  PollSteamResult();
   PollSelfUpdate();
   // PENDING(projects): Projects::Poll.
   for (int i = 0; i < static_cast<int>(games.size()); ++i) PollSavesTask(i);

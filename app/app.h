@@ -9,6 +9,7 @@
 
 #include "core/launcher_options.h"
 #include "core/textures.h"
+#include "integration/steam_flow.h"
 #include "platform/process.h"
 #include "ui/app_state.h"
 
@@ -66,11 +67,21 @@ class App final : public AppState {
   // Starts the catalogue's second port (the projects page's Play button).
   bool PlayOtherPort();
 
+  // Adding the collection to Steam (app_steam.cpp). The probe at start, with a fresh shared state.
+  void StartSteamProbe();
+  void SteamPressed() override;
+  // The question's confirm action: a run on its own thread.
+  void StartAddToSteam();
+  // Shows a finished run's outcome once, as a toast; every frame.
+  void PollSteamResult();
+
   bool self_update_started = false;  // the automatic self-update was started in this run
   // The launcher's update in hand was asked for on the settings page, its check or its install: what it finds is
   // offered there, not installed by itself, and what it installs is not restarted into by itself.
   bool update_by_user = false;
   std::unique_ptr<plat::Process> game_process;  // the started game; null when none runs
+  SteamControl steam_control;  // the Steam client and clock that the button and its runs use
+  SteamThreads steam_threads;  // the probe and the run, waited for when the App goes
 
  private:
   void ApplyTestSwitches();

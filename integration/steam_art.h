@@ -29,6 +29,10 @@ struct SteamArtFile {
   std::string png;  // empty when the download failed or was not a PNG
 };
 
+// The build's Steam art address (ending in '/'). With the release-server override set, the same path on that
+// server instead, so that a stand-in for the release service serves the pictures as well.
+std::string SteamArtBaseUrl();
+
 // One GET per row, in the rows' order; always five files. A body is kept only when the request succeeded and it
 // begins with the PNG signature.
 std::vector<SteamArtFile> FetchSteamArt();

@@ -16,6 +16,7 @@ struct SDL_Window;
 
 namespace qst {
 class SettingsStore;
+struct SteamState;
 }
 
 namespace qst::hub {
@@ -61,6 +62,9 @@ class AppState {
   virtual std::string PrimaryLabel(int index) const = 0;
   virtual void PrimaryAction(int index) = 0;
   virtual bool IsGameRunning() const = 0;
+  // The home screen's Steam button: opens Steam's library, says that Steam wasn't found, or asks whether to add
+  // the collection. Does nothing before the probe at start has answered or while a run is under way.
+  virtual void SteamPressed() = 0;
   // The launcher's own window and update, for its settings page: full screen on or off (nothing when the window
   // is in that form already); a check for a newer launcher whose find is offered, never installed by itself; the
   // install of the release the last check found, which restarts nothing; and the restart into an installed
@@ -93,7 +97,7 @@ class AppState {
   SectionsPageState settings_page;  // the launcher's settings page
   Texture community_icon;
   Texture steam_icon;
-  // PENDING(Steam): `steam`.
+  std::shared_ptr<SteamState> steam;  // shared with the Steam threads; null until the probe starts
   int running_game = -1;  // a game index, 100 for the catalogue's second port, -1 none
 };
 

@@ -8,6 +8,9 @@
 #include "install/game_jobs.h"
 #include "integration/achievements.h"
 #include "integration/save_backups.h"
+#include "integration/community_link.h"
+#include "integration/steam_flow.h"
+#include "ui/dash_toast.h"
 
 namespace qst::hub {
 namespace {
@@ -95,20 +98,13 @@ std::string PrimaryButtonLabel(const AppState& app, int game) { return app.Prima
 
 void RunPrimaryAction(AppState& app, int game) { app.PrimaryAction(game); }
 
-std::string SteamTileLabel(const AppState& app) {
-  // PENDING(Steam): SteamButtonLabel(app). Before Steam has been looked for, the button offers to add the
-  // collection.
-  return "Add to Steam";
-}
+std::string SteamTileLabel(const AppState& app) { return SteamButtonLabel(app.steam.get()); }
 
-void PressSteamTile(AppState& app) {
-  // PENDING(Steam): App::SteamPressed, which does nothing before Steam has been looked for.
-}
+void PressSteamTile(AppState& app) { app.SteamPressed(); }
 
 void OpenCommunityTile() {
-  // PENDING(Steam): OpenCommunityLink, which opens the same address.
-  const std::string& address = GetHubConfig().community_url;
-  if (!address.empty()) ShellOpen(address);
+  const std::string failure = OpenCommunityLink();
+  if (!failure.empty()) dash::ShowToast(failure, true);
 }
 
 void OpenProjectsTile(AppState& app) {

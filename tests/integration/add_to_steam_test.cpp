@@ -24,22 +24,15 @@ namespace {
 using test::Exists;
 using test::ReadFile;
 using test::ReleaseServer;
-using test::Route;
 using test::ScopedEnv;
 using test::TempDir;
 using test::WriteFile;
-
-const std::string kPng = "\x89PNG\r\n\x1A\n";
 
 class AddToSteamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitHttp();
-    std::vector<Route> routes;
-    for (const SteamArtRow& row : kSteamArtRows) {
-      routes.push_back(Route::Body(std::string("/steam/") + row.remote_name, kPng + row.remote_name));
-    }
-    server_ = std::make_unique<ReleaseServer>(routes);
+    server_ = std::make_unique<ReleaseServer>(test::SteamArtRoutes("/steam/"));
     ASSERT_TRUE(server_->Started()) << server_->StartError();
     hub::GetHubConfig() = hub::MakeHubConfig();
     hub::GetHubConfig().steam_art_base_url = server_->Url("/steam/");
@@ -60,7 +53,7 @@ class AddToSteamTest : public ::testing::Test {
     EXPECT_EQ(static_cast<std::uint32_t>(FindVdfChild(entry->children, "appid")->number), app_id_);
     for (const SteamArtRow& row : kSteamArtRows) {
       const std::string picture = config + "/grid/" + std::to_string(app_id_) + row.suffix;
-      EXPECT_EQ(ReadFile(picture), kPng + row.remote_name) << picture;
+      EXPECT_EQ(ReadFile(picture), test::SteamArtPng(row.remote_name)) << picture;
     }
     EXPECT_EQ(FindVdfChild(entry->children, "icon")->text,
               config + "/grid/" + std::to_string(app_id_) + kSteamIconSuffix);

@@ -5,6 +5,7 @@
 #include "core/hub_config.h"
 #include "support/release_server.h"
 #include "update/http_client.h"
+#include "update/updater_config.h"
 
 namespace qst {
 namespace {
@@ -49,6 +50,30 @@ TEST(SteamArt, FivePicturesInTheirOrderKeepingOnlyPngBodiesThatArrived) {
   for (const auto& request : server.Requests()) asked.push_back(request.path);
   EXPECT_EQ(asked, (std::vector<std::string>{"/art/cover.png", "/art/wide.png", "/art/hero.png", "/art/logo.png",
                                              "/art/icon.png"}));
+}
+
+TEST(SteamArt, TheReleaseServerOverrideServesThePicturesFromTheSamePath) {
+  struct Case {
+    const char* record;    // the build's Steam art address
+    const char* override;  // the release-server override
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"https://raw.example/owner/repo/main/docs/steam/", "", "https://raw.example/owner/repo/main/docs/steam/"},
+      {"https://raw.example/owner/repo/main/docs/steam/", "http://127.0.0.1:8080",
+       "http://127.0.0.1:8080/owner/repo/main/docs/steam/"},
+      {"https://raw.example/owner/repo/main/docs/steam/", "http://127.0.0.1:8080/api/",
+       "http://127.0.0.1:8080/api/owner/repo/main/docs/steam/"},
+      {"https://raw.example", "http://127.0.0.1:8080", "http://127.0.0.1:8080/"},
+  };
+  const std::string saved = ReleaseServerOverride;
+  for (const Case& c : cases) {
+    hub::GetHubConfig().steam_art_base_url = c.record;
+    ReleaseServerOverride = c.override;
+    EXPECT_EQ(SteamArtBaseUrl(), c.expected) << c.record << " " << c.override;
+  }
+  ReleaseServerOverride = saved;
+  hub::GetHubConfig() = hub::HubConfig();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "integration/steam_art.h"
 #include "support/temp_dir.h"
 
 namespace qst::test {
@@ -164,6 +165,18 @@ void MakeFakeSteam(const std::string& root, const std::vector<std::string>& acco
     if (!localconfig.empty()) WriteFile(config + "/localconfig.vdf", localconfig);
   }
   if (!loginusers.empty()) WriteFile(root + "/config/loginusers.vdf", loginusers);
+}
+
+std::string SteamArtPng(const std::string& remote_name) { return "\x89PNG\r\n\x1A\n" + remote_name; }
+
+std::vector<Route> SteamArtRoutes(const std::string& folder, const std::vector<std::string>& remote_names) {
+  std::vector<std::string> names = remote_names;
+  if (names.empty()) {
+    for (const SteamArtRow& row : kSteamArtRows) names.push_back(row.remote_name);
+  }
+  std::vector<Route> routes;
+  for (const std::string& name : names) routes.push_back(Route::Body(folder + name, SteamArtPng(name)));
+  return routes;
 }
 
 }  // namespace qst::test

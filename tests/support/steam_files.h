@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/release_server.h"
+
 namespace qst::test {
 
 // Appends binary VDF nodes in file order: Map ... End brackets a map; Bytes() closes nothing by itself.
@@ -65,5 +67,11 @@ std::string LocalConfigVdf(const std::string& apps, bool crlf);
 // given) and, when given, config/loginusers.vdf.
 void MakeFakeSteam(const std::string& root, const std::vector<std::string>& accounts,
                    const std::string& loginusers, const std::string& localconfig);
+
+// The picture the loopback server hands out for one of the Steam artwork's remote names ("cover.png", ...): the
+// PNG signature followed by the name, so that each file can be told apart.
+std::string SteamArtPng(const std::string& remote_name);
+// Routes that serve those pictures below `folder` ("/steam/"): every remote name, or only the ones given.
+std::vector<Route> SteamArtRoutes(const std::string& folder, const std::vector<std::string>& remote_names = {});
 
 }  // namespace qst::test

@@ -1,0 +1,11 @@
+#pragma once
+// The build's community address, beside the Steam button on the home screen.
+#include <string>
+
+namespace qst {
+
+// Opens the record's community address with the desktop's handler. Returns "" when it was handed over, else the
+// sentence for the user.
+std::string OpenCommunityLink();
+
+}  // namespace qst
