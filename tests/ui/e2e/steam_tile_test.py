@@ -158,9 +158,10 @@ class SteamTile(unittest.TestCase):
         os.chmod(os.path.join(self.bin, "xdg-open"), 0o755)
         self.start_client()
 
-        # To the Steam tile, A, then the question's first button ("Close Steam and add") and A.
-        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "home", "--frames", "60",
-                                 "--press", "right,right,a,left,a", HOME=self.home,
+        # To the Steam tile, A, then the question's first button ("Close Steam and add") and A. The way there goes
+        # back and forth over the next tile first, so the start-up probe of Steam has many frames to finish in.
+        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "home", "--frames", "84",
+                                 "--press", "right,right,right,left,right,left,a,left,a", HOME=self.home,
                                  PATH=self.bin + os.pathsep + os.environ.get("PATH", ""),
                                  TSK_RELEASE_SERVER=self.server.url, SteamGameId=None, SteamAppId=None)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
