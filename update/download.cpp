@@ -93,10 +93,12 @@ bool TreeHoldsOnlyFilesAndFolders(const std::string& folder) {
 }  // namespace
 
 std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::string& body, Task* task,
-                     std::uint64_t max_body) {
-  if (!config.fetch) return HttpGet(url, body, task, max_body);
+                     std::uint64_t max_body, OversizeAnswer* oversize) {
+  if (!config.fetch) return HttpGet(url, body, task, max_body, oversize);
+  if (oversize) *oversize = OversizeAnswer{};
   std::string error = config.fetch(url, body, task);
   if (error.empty() && body.size() > max_body) {
+    if (oversize) *oversize = OversizeAnswer{true, static_cast<std::int64_t>(body.size())};
     body.clear();
     return kTooLong;
   }
@@ -165,13 +167,22 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
     }
   }
 
-  // The archive may not grow past the size the release lists.
-  error = FetchUrl(config, release.download_url, body, &task, cap);
-  if (!error.empty()) return error;
+  // The archive may not grow past the size the release lists: one that would is no archive of this release,
+  // whatever its length turns out to be.
+  OversizeAnswer oversize;
+  error = FetchUrl(config, release.download_url, body, &task, cap, &oversize);
+  const bool longer_than_listed = oversize.refused && release.size != 0;
+  if (!error.empty() && !longer_than_listed) return error;
 
   task.SetStatus("Checking the download");
   task.done.store(0);
   task.total.store(-1);
+  if (longer_than_listed) {
+    const std::string listed = std::to_string(release.size);
+    config.Log(oversize.length >= 0 ? "the download is " + std::to_string(oversize.length) + " bytes, the release lists " + listed
+                                    : "the download is more than " + listed + " bytes, the release lists " + listed);
+    return kFailedCheck;
+  }
   if (release.size != 0 && body.size() != release.size) {
     config.Log("the download is " + std::to_string(body.size()) + " bytes, the release lists " +
                std::to_string(release.size));

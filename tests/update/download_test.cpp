@@ -283,13 +283,22 @@ TEST_F(DownloadTest, EveryFailedCheckChangesNothing) {
   Route stalled = Route::Body(kArchivePath, archive);
   stalled.stall_at = static_cast<std::int64_t>(archive.size() / 2);
   stalled.stall_seconds = 5;
+  Route chunked = Route::Body(kArchivePath, archive);
+  chunked.chunked = true;
+  chunked.chunk_size = 1000;
   Route lying = Route::Body(kArchivePath, archive);
   lying.content_length = static_cast<std::int64_t>(archive.size() + 100);
   const std::vector<Case> cases = {
       {"listed size larger than the archive", sums, std::to_string(archive.size() + 1), {}, kFailedCheck,
        "update: the download is " + std::to_string(archive.size()) + " bytes, the release lists " +
            std::to_string(archive.size() + 1)},
-      {"listed size smaller than the archive", sums, std::to_string(archive.size() - 1), {}, kInterrupted, ""},
+      {"listed size smaller than the archive", sums, std::to_string(archive.size() - 1), {}, kFailedCheck,
+       "update: the download is " + std::to_string(archive.size()) + " bytes, the release lists " +
+           std::to_string(archive.size() - 1)},
+      {"listed size smaller than an archive sent in chunks", sums, std::to_string(archive.size() - 1), {chunked},
+       kFailedCheck,
+       "update: the download is more than " + std::to_string(archive.size() - 1) + " bytes, the release lists " +
+           std::to_string(archive.size() - 1)},
       {"another digest", other_digest + "  " + kAsset + "\n", std::nullopt, {}, kFailedCheck,
        "update: the download's sha256 does not match SHA256SUMS.txt"},
       {"no line for the asset", other_digest + "  Other-windows-x64.zip\n", std::nullopt, {}, kFailedCheck,
@@ -304,7 +313,7 @@ TEST_F(DownloadTest, EveryFailedCheckChangesNothing) {
        "The server answered 503.", ""},
       {"an archive cut short", sums, std::nullopt, {truncated}, kInterrupted, ""},
       {"an archive that stalls", sums, std::nullopt, {stalled}, kInterrupted, ""},
-      {"a length that promises more", sums, std::nullopt, {lying}, kInterrupted, ""},
+      {"a length that promises more", sums, std::to_string(archive.size() + 100), {lying}, kInterrupted, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -643,6 +652,27 @@ TEST(FetchUrlTest, TheHookReplacesTheNetworkAndIsStillBounded) {
 
   config.fetch = [](const std::string&, std::string&, Task*) { return std::string("The server answered 418."); };
   EXPECT_EQ(FetchUrl(config, "https://anywhere.invalid/z", body, nullptr), "The server answered 418.");
+}
+
+// An archive longer than the release lists fails its check, also when a fetch hook brings it.
+TEST(DownloadCheckedTest, AnArchiveLongerThanListedFailsItsCheck) {
+  UpdaterConfig config;
+  std::vector<std::string> log;
+  config.log = [&](const std::string& line) { log.push_back(line); };
+  config.fetch = [](const std::string&, std::string& body, Task*) {
+    body = "fourteen bytes";
+    return std::string();
+  };
+  ReleaseInfo release;
+  release.version = "1.2.0";
+  release.asset_name = kAsset;
+  release.download_url = "https://anywhere.invalid/archive.zip";
+  release.size = 13;
+  Task task;
+  std::string body;
+  EXPECT_EQ(DownloadChecked(task, config, release, "", body), kFailedCheck);
+  EXPECT_EQ(log.back(), "update: the download is 14 bytes, the release lists 13");
+  EXPECT_EQ(task.Status(), "Checking the download");
 }
 
 TEST(DownloadAndUnpackTest, TheUnpackHookReplacesTheTool) {
