@@ -216,6 +216,8 @@ std::string InstallResultMessage(const InstallResult& result) {
       return kFailedCheck;
     case kInstallMoveFailed:
       return result.path + sentences::kInUse;
+    case kInstallThroughLink:
+      return result.path + sentences::kLinkInGameFolder;
     default:
       return kCannotWrite;
   }

@@ -298,6 +298,27 @@ TEST_F(RunUpdateTest, AFullDiskLeavesTheFolderAsItWas) {
   EXPECT_TRUE(Contains(lines, "update: install: could not write movie.bin.new: No space left on device"));
 }
 
+// A folder of the game moved away and replaced by a link: the update names it, every time, instead of failing
+// its download's check.
+TEST_F(RunUpdateTest, AFolderReplacedByALinkIsNamedAsTheCause) {
+  const std::string moved = dir / "moved-data";
+  fs::rename(game + "/data", moved);
+  fs::create_directory_symlink(moved, game + "/data");
+  const std::string before = FolderFingerprint(game);
+  const std::string moved_before = FolderFingerprint(moved);
+  ReleaseInfo release = Publish(Version2());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    lines.clear();
+    EXPECT_EQ(RunUpdate(task, Config(), release, nullptr),
+              "data in the game folder is a link to another place, so nothing was changed. Put the folder itself "
+              "back there and try again.");
+    EXPECT_TRUE(Contains(lines, "update: install: data is a link, so data/level1.bin is not installed through it"));
+  }
+  EXPECT_EQ(FolderFingerprint(game), before);
+  EXPECT_EQ(FolderFingerprint(moved), moved_before);
+  EXPECT_TRUE(test::SideFiles(game).empty());
+}
+
 TEST_F(RunUpdateTest, ACancelBeforeTheInstallChangesNothing) {
   const std::string before = FolderFingerprint(game);
   ReleaseInfo release = Publish(Version2());
@@ -343,6 +364,9 @@ TEST(InstallResultMessage, GivesOneSentencePerOutcome) {
       {{kInstallMoveFailed, "data/a.bin"},
        "data/a.bin is in use by another program, so the update was undone and nothing was changed. Close that "
        "program and try again."},
+      {{kInstallThroughLink, "data"},
+       "data in the game folder is a link to another place, so nothing was changed. Put the folder itself back "
+       "there and try again."},
       {{7, "a.bin"}, kCannotWrite},
   };
   for (const Case& c : cases) EXPECT_EQ(InstallResultMessage(c.result), c.expected) << c.result.code;
