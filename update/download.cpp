@@ -113,7 +113,10 @@ std::string UpdateStagingDir(const UpdaterConfig& config) {
     bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!keep) c = '_';
   }
-  return plat::SystemTempFolder() + "/qst_update_" + name;
+  // The user's own temporary folder, not the shared one: there another user could take the name first and
+  // block every update.
+  const std::string temp = plat::UserTempFolder();
+  return temp.empty() ? "" : temp + "/qst_update_" + name;
 }
 
 std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
@@ -231,9 +234,11 @@ std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const Rel
   const std::string files = staging + "/files";
   const std::string archive = staging + "/update.zip";
 
-  // A staging folder in the shared temporary folder must be ours alone, or another user could swap what is
+  // The staging folder in the user's temporary folder must be theirs alone, or another user could swap what is
   // unpacked and installed. A refused one is left exactly as found: it may be a link to somebody's folder.
-  if (config.temp_dir.empty() && !plat::MakePrivateFolder(staging)) return kUnsafeStaging;
+  if (config.temp_dir.empty() && !(plat::MakeUserTempFolder() && plat::MakePrivateFolder(staging))) {
+    return kUnsafeStaging;
+  }
 
   // Start every try from an empty "files".
   std::error_code ignored;

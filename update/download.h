@@ -19,7 +19,7 @@ std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::s
                      std::uint64_t max_body = kDefaultMaxBodyBytes, OversizeAnswer* oversize = nullptr);
 
 // The program's staging folder (not created here): `temp_dir`, or "qst_update_" + the repository's name in
-// the system's temporary folder.
+// the user's own temporary folder (plat::UserTempFolder); "" when there is none.
 std::string UpdateStagingDir(const UpdaterConfig& config);
 
 // The archive's digest from the release's checksum list: empty when the release has none, absent with

@@ -328,26 +328,22 @@ TEST_F(RunUpdateTest, ACancelBeforeTheInstallChangesNothing) {
   EXPECT_FALSE(Exists(staging + "/files"));
 }
 
-// A staging folder in the shared temporary folder that is a link to somebody's folder is refused, and nothing
+// A staging folder in the user's temporary folder that is a link to somebody's folder is refused, and nothing
 // behind the link is removed.
 TEST_F(RunUpdateTest, AStagingFolderThatIsALinkIsLeftAsFound) {
-  const std::string temp = dir / "shared-temp";
+  const std::string runtime = dir / "run-user";
   const std::string target = dir / "somebody-else";
   WriteFile(target + "/files/keep.txt", "not the launcher's");
-  fs::create_directories(temp);
-  fs::create_directory_symlink(target, temp + "/qst_update_port");
-  const char* old_tmpdir = std::getenv("TMPDIR");
-  const std::string saved = old_tmpdir ? old_tmpdir : "";
-  ::setenv("TMPDIR", temp.c_str(), 1);
+  fs::create_directories(runtime + "/qst-launcher");
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(target, runtime + "/qst-launcher/qst_update_port");
+  ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
 
   UpdaterConfig config = Config();
   config.temp_dir.clear();
   const std::string before = FolderFingerprint(game);
-  const std::string result = RunUpdate(task, config, Publish(Version2()), nullptr);
-
-  if (old_tmpdir) ::setenv("TMPDIR", saved.c_str(), 1);
-  else ::unsetenv("TMPDIR");
-  EXPECT_EQ(result, "The download folder is not safe to use, so nothing was changed.");
+  EXPECT_EQ(RunUpdate(task, config, Publish(Version2()), nullptr),
+            "The download folder is not safe to use, so nothing was changed.");
   EXPECT_EQ(ReadFile(target + "/files/keep.txt"), "not the launcher's");
   EXPECT_EQ(FolderFingerprint(game), before);
 }
