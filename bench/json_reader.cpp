@@ -26,15 +26,17 @@ namespace {
 std::string Person(int n) {
   const std::string login = "builder" + std::to_string(n);
   const std::string api = "https://api.example.invalid/users/" + login;
-  return "{\"login\":\"" + login + "\",\"id\":" + std::to_string(1000 + n) +
-         ",\"node_id\":\"MDQ6VXNlcjEyMzQ1Njc4\",\"avatar_url\":\"https://avatars.example.invalid/u/" +
-         std::to_string(n) + "?v=4\",\"gravatar_id\":\"\",\"url\":\"" + api + "\",\"html_url\":\"https://example.invalid/" +
-         login + "\",\"followers_url\":\"" + api + "/followers\",\"following_url\":\"" + api +
-         "/following{/other_user}\",\"gists_url\":\"" + api + "/gists{/gist_id}\",\"starred_url\":\"" + api +
-         "/starred{/owner}{/repo}\",\"subscriptions_url\":\"" + api + "/subscriptions\",\"organizations_url\":\"" +
-         api + "/orgs\",\"repos_url\":\"" + api + "/repos\",\"events_url\":\"" + api +
-         "/events{/privacy}\",\"received_events_url\":\"" + api +
-         "/received_events\",\"type\":\"User\",\"site_admin\":false}";
+  std::string out = "{\"login\":\"" + login + "\",\"id\":" + std::to_string(1000 + n) +
+                    ",\"node_id\":\"MDQ6VXNlcjEyMzQ1Njc4\",\"avatar_url\":\"https://avatars.example.invalid/u/" +
+                    std::to_string(n) + "?v=4\",\"gravatar_id\":\"\",\"url\":\"" + api +
+                    "\",\"html_url\":\"https://example.invalid/" + login + "\"";
+  const char* links[][2] = {{"followers_url", "/followers"},         {"following_url", "/following{/other_user}"},
+                            {"gists_url", "/gists{/gist_id}"},        {"starred_url", "/starred{/owner}{/repo}"},
+                            {"subscriptions_url", "/subscriptions"}, {"organizations_url", "/orgs"},
+                            {"repos_url", "/repos"},                 {"events_url", "/events{/privacy}"},
+                            {"received_events_url", "/received_events"}};
+  for (const auto& link : links) out += std::string(",\"") + link[0] + "\":\"" + api + link[1] + "\"";
+  return out + ",\"type\":\"User\",\"site_admin\":false}";
 }
 
 std::string Asset(int release, int n) {

@@ -182,8 +182,8 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
   task.total.store(-1);
   if (longer_than_listed) {
     const std::string listed = std::to_string(release.size);
-    config.Log(oversize.length >= 0 ? "the download is " + std::to_string(oversize.length) + " bytes, the release lists " + listed
-                                    : "the download is more than " + listed + " bytes, the release lists " + listed);
+    const std::string size = oversize.length >= 0 ? std::to_string(oversize.length) : "more than " + listed;
+    config.Log("the download is " + size + " bytes, the release lists " + listed);
     return kFailedCheck;
   }
   if (release.size != 0 && body.size() != release.size) {

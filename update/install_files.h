@@ -26,7 +26,7 @@ inline constexpr int kInstallThroughLink = 4;  // a folder on the way to a plann
 
 struct InstallResult {
   int code = kInstalled;
-  std::string path;  // the relative path of the file that failed (of the link, for kInstallThroughLink); empty on success
+  std::string path;  // the file that failed (the link, for kInstallThroughLink), relative; empty on success
 };
 
 // The manifest's paths whose installed copy is missing, not a regular file, or differs in size or (for files

@@ -40,7 +40,7 @@ inline constexpr int kMaxJsonDepth = 64;
 
 // Most values one document may hold: a few thousand in any document, beyond that one per 16 bytes of its text,
 // and never more than about a million. A value takes about a hundred bytes in memory, so the tree stays within a
-// small multiple of the text (and a few hundred megabytes at most), where "[0,0,...]" would take fifty times it.
+// small multiple of the text (and some 150 MB at most), where "[0,0,...]" would take fifty times it.
 // The service's release lists spend over 40 bytes per value, and a page of twenty releases with a thousand assets
 // each, the most it allows, holds about 700,000.
 inline constexpr std::uint64_t kJsonValuesInAnyText = 4096;

@@ -127,7 +127,8 @@ std::string RunUpdateCheck(Task& task, const UpdaterConfig& config, std::string 
 
   bool reached_stable = false;
   std::optional<ReleaseInfo> untrusted_stable;
-  std::optional<ReleaseInfo> stable = FetchReleases(config, task, config.repo, false, reached_stable, &untrusted_stable);
+  std::optional<ReleaseInfo> stable =
+      FetchReleases(config, task, config.repo, false, reached_stable, &untrusted_stable);
   if (task.cancel.load()) return kCancelled;
 
   bool reached_beta = false;

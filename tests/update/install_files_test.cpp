@@ -217,7 +217,8 @@ TEST_F(InstallFilesTest, NeverWritesThroughALink) {
   };
   const Case cases[] = {
       {{"linked/x.txt"}, "install: linked is a link, so linked/x.txt is not installed through it"},
-      {{"b.txt", "linked/deeper/y.txt"}, "install: linked is a link, so linked/deeper/y.txt is not installed through it"},
+      {{"b.txt", "linked/deeper/y.txt"},
+       "install: linked is a link, so linked/deeper/y.txt is not installed through it"},
   };
   for (const Case& c : cases) {
     lines.clear();
