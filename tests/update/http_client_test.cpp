@@ -485,22 +485,23 @@ TEST_F(HttpsTest, TheStallRuleStartsOnceConnected) {
 
 TEST_F(HttpsTest, ConnectedTransfersStillStallAndConnectingOnesTimeOut) {
   SetHttpTimeoutsForTesting({});
-  Route silent = Route::Body("/silent", "never sent");
-  silent.stall_at = 0;
+  Route silent = Route::Body("/silent", "one byte, then nothing");
+  silent.stall_at = 1;
   silent.stall_seconds = 60;
   auto server = ServeTls({silent});
   ScopedEnv trust("SSL_CERT_FILE", good_.ca_file.c_str());
 
-  // Connected, the answer's headers in, then nothing: 30 s on the clock end it.
+  // Connected, one byte in, then nothing: 30 s on the clock end it.
   ManualClock clock;
   std::atomic<bool> finished{false};
   std::string result;
+  Task task;
   std::thread client([&] {
     std::string body;
-    result = HttpGet(server->Url("/silent"), body);
+    result = HttpGet(server->Url("/silent"), body, &task);
     finished = true;
   });
-  EXPECT_TRUE(WaitFor([&] { return !server->Requests().empty(); }, finished));
+  EXPECT_TRUE(WaitFor([&] { return task.done.load() == 1; }, finished));
   const int reads = clock.Reads();
   EXPECT_TRUE(WaitFor([&] { return clock.Reads() >= reads + 1; }, finished));
   clock.Advance(std::chrono::seconds(31));
