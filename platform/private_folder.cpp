@@ -5,10 +5,45 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/known_folders.h"
+
 namespace qst::plat {
+namespace {
+
+constexpr const char* kLauncherFolder = "qst-launcher";
+
+std::string AbsoluteFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return "";
+  std::string text = value;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// A real folder (not a link) of this user that nobody else may enter, as a runtime folder must be.
+bool IsPrivateFolderOfOurs(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+// Where UserTempFolder lives, and whether that place is a cache folder that may be made when missing.
+std::string UserTempParent(bool* is_cache) {
+  *is_cache = false;
+  const std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && IsPrivateFolderOfOurs(runtime)) return runtime;
+  *is_cache = true;
+  const std::string cache = AbsoluteFromEnvironment("XDG_CACHE_HOME");
+  if (!cache.empty()) return cache;
+  const std::string home = HomeFolder();
+  return home.empty() ? "" : (home == "/" ? "" : home) + "/.cache";
+}
+
+}  // namespace
 
 std::string SystemTempFolder() {
   std::error_code error;
@@ -32,6 +67,23 @@ bool MakePrivateFolder(const std::string& path) {
   if (ok && (info.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0;
   ::close(fd);
   return ok;
+}
+
+std::string UserTempFolder() {
+  bool is_cache = false;
+  const std::string parent = UserTempParent(&is_cache);
+  return parent.empty() ? "" : parent + "/" + kLauncherFolder;
+}
+
+bool MakeUserTempFolder() {
+  bool is_cache = false;
+  const std::string parent = UserTempParent(&is_cache);
+  if (parent.empty()) return false;
+  if (is_cache) {
+    std::error_code ignored;
+    std::filesystem::create_directories(parent, ignored);
+  }
+  return MakePrivateFolder(parent + "/" + kLauncherFolder);
 }
 
 }  // namespace qst::plat

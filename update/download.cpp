@@ -115,10 +115,12 @@ bool TreeHoldsOnlyFilesAndFolders(const std::string& folder) {
 }  // namespace
 
 std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::string& body, Task* task,
-                     std::uint64_t max_body) {
-  if (!config.fetch) return HttpGet(url, body, task, max_body);
+                     std::uint64_t max_body, OversizeAnswer* oversize) {
+  if (!config.fetch) return HttpGet(url, body, task, max_body, oversize);
+  if (oversize) *oversize = OversizeAnswer{};
   std::string error = config.fetch(url, body, task);
   if (error.empty() && body.size() > max_body) {
+    if (oversize) *oversize = OversizeAnswer{true, static_cast<std::int64_t>(body.size())};
     body.clear();
     return kTooLong;
   }
@@ -133,7 +135,10 @@ std::string UpdateStagingDir(const UpdaterConfig& config) {
     bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!keep) c = '_';
   }
-  return plat::SystemTempFolder() + "/qst_update_" + name;
+  // The user's own temporary folder, not the shared one: there another user could take the name first and
+  // block every update.
+  const std::string temp = plat::UserTempFolder();
+  return temp.empty() ? "" : temp + "/qst_update_" + name;
 }
 
 std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
@@ -187,13 +192,22 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
     }
   }
 
-  // The archive may not grow past the size the release lists.
-  error = FetchUrl(config, release.download_url, body, &task, cap);
-  if (!error.empty()) return error;
+  // The archive may not grow past the size the release lists: one that would is no archive of this release,
+  // whatever its length turns out to be.
+  OversizeAnswer oversize;
+  error = FetchUrl(config, release.download_url, body, &task, cap, &oversize);
+  const bool longer_than_listed = oversize.refused && release.size != 0;
+  if (!error.empty() && !longer_than_listed) return error;
 
   task.SetStatus("Checking the download");
   task.done.store(0);
   task.total.store(-1);
+  if (longer_than_listed) {
+    const std::string listed = std::to_string(release.size);
+    const std::string size = oversize.length >= 0 ? std::to_string(oversize.length) : "more than " + listed;
+    config.Log("the download is " + size + " bytes, the release lists " + listed);
+    return kFailedCheck;
+  }
   if (release.size != 0 && body.size() != release.size) {
     config.Log("the download is " + std::to_string(body.size()) + " bytes, the release lists " +
                std::to_string(release.size));
@@ -242,9 +256,11 @@ std::string DownloadAndUnpack(Task& task, const UpdaterConfig& config, const Rel
   const std::string files = staging + "/files";
   const std::string archive = staging + "/update.zip";
 
-  // A staging folder in the shared temporary folder must be ours alone, or another user could swap what is
+  // The staging folder in the user's temporary folder must be theirs alone, or another user could swap what is
   // unpacked and installed. A refused one is left exactly as found: it may be a link to somebody's folder.
-  if (config.temp_dir.empty() && !plat::MakePrivateFolder(staging)) return kUnsafeStaging;
+  if (config.temp_dir.empty() && !(plat::MakeUserTempFolder() && plat::MakePrivateFolder(staging))) {
+    return kUnsafeStaging;
+  }
 
   // Start every try from an empty "files".
   std::error_code ignored;

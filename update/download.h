@@ -14,12 +14,12 @@ namespace qst {
 class Task;
 
 // Every request of the updater: the configuration's fetch hook when set, else HttpGet. Answers longer than
-// `max_body` bytes are refused.
+// `max_body` bytes are refused, and `oversize` (when given) says so.
 std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::string& body, Task* task,
-                     std::uint64_t max_body = kDefaultMaxBodyBytes);
+                     std::uint64_t max_body = kDefaultMaxBodyBytes, OversizeAnswer* oversize = nullptr);
 
 // The program's staging folder (not created here): `temp_dir`, or "qst_update_" + the repository's name in
-// the system's temporary folder.
+// the user's own temporary folder (plat::UserTempFolder); "" when there is none.
 std::string UpdateStagingDir(const UpdaterConfig& config);
 
 // The archive's digest from the release's checksum list: empty when the release has none, absent with

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "core/task.h"
 #include "update/update_sentences.h"
@@ -81,17 +84,19 @@ bool NormaliseAddress(const std::string& url, std::string& normalised, bool& sec
   return true;
 }
 
-// The stall rule: the transfer is given up once fewer bytes arrived over the last `window` than one per
-// second. curl's own low-speed check averages over a few seconds more than it is asked to, so a stall right
-// after a burst would last longer than the window; this one counts from samples of the byte count.
+// The stall rule: a connected transfer is given up once fewer bytes arrived over the last `window` than one
+// per second. curl's own low-speed check averages over a few seconds more than it is asked to, so a stall
+// right after a burst would last longer than the window; this one counts from samples of the byte count.
 class StallWatch {
  public:
   using Clock = std::chrono::steady_clock;
 
   explicit StallWatch(std::chrono::milliseconds window) : window_(window) {}
 
-  bool Stalled(std::int64_t bytes) {
-    Clock::time_point now = Clock::now();
+  // Forgets what was seen: the window starts again at the next sample.
+  void Restart() { samples_.clear(); }
+
+  bool Stalled(Clock::time_point now, std::int64_t bytes) {
     if (samples_.empty() || now - samples_.back().at >= window_ / 32) samples_.push_back({now, bytes});
     // The base is the newest sample that lies a whole window back.
     while (samples_.size() >= 2 && samples_[1].at <= now - window_) samples_.pop_front();
@@ -110,6 +115,17 @@ class StallWatch {
   std::deque<Sample> samples_;
 };
 
+using ClockFunction = std::function<StallWatch::Clock::time_point()>;
+
+std::mutex g_clock_mutex;
+ClockFunction g_clock;
+
+ClockFunction CurrentClock() {
+  std::lock_guard<std::mutex> lock(g_clock_mutex);
+  if (g_clock) return g_clock;
+  return [] { return StallWatch::Clock::now(); };
+}
+
 // What the callbacks learn about one transfer.
 struct Transfer {
   CURL* curl = nullptr;
@@ -122,6 +138,15 @@ struct Transfer {
   long refused_status = 0;  // a final status other than 200, seen before any of its body was kept
   bool cancelled = false;
   bool too_large = false;
+  std::int64_t too_large_length = -1;  // the announced length of an answer refused as too long; -1 when none
+  bool no_memory = false;
+  // Content-Length of the answer whose headers are arriving: -1 until one is seen. Lengths that disagree, or
+  // that are no count, make the answer's end unknowable: it is refused.
+  std::int64_t header_length = -1;
+  bool bad_length = false;
+  // The connection phase is bounded by curl's connect time-out; the stall rule starts once connected.
+  bool connected = false;
+  ClockFunction clock;
   StallWatch stall{std::chrono::milliseconds(30000)};
 };
 
@@ -136,15 +161,78 @@ long ResponseCode(CURL* curl) {
   return code;
 }
 
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// A Content-Length value: one count of decimal digits, or a list of equal ones. -1 when it is anything else,
+// or a count no 64-bit number holds.
+std::int64_t ParseContentLength(std::string_view value) {
+  std::int64_t length = -1;
+  for (;;) {
+    std::size_t comma = value.find(',');
+    std::string_view item = TrimBlanks(value.substr(0, comma));
+    if (item.empty()) return -1;
+    std::int64_t number = 0;
+    for (char c : item) {
+      if (c < '0' || c > '9') return -1;
+      const std::int64_t digit = c - '0';
+      if (number > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return -1;
+      number = number * 10 + digit;
+    }
+    if (length >= 0 && number != length) return -1;
+    length = number;
+    if (comma == std::string_view::npos) return length;
+    value.remove_prefix(comma + 1);
+  }
+}
+
+// Every Content-Length header of one answer must give the same count.
+bool AcceptLengthHeader(Transfer& t, std::string_view line) {
+  constexpr std::string_view kName = "content-length:";
+  if (!StartsWithIgnoringCase(line, kName)) return true;
+  const std::int64_t length = ParseContentLength(line.substr(kName.size()));
+  if (length < 0 || (t.header_length >= 0 && length != t.header_length)) return false;
+  t.header_length = length;
+  return true;
+}
+
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
   Transfer& t = *static_cast<Transfer*>(user);
   std::size_t bytes = size * count;
   if (CancelRequested(t)) return 0;
+  const std::string_view line(data, bytes);
+  // Each answer (a redirect, an interim one, the final one) starts with its status line.
+  if (StartsWithIgnoringCase(line, "http/")) t.header_length = -1;
+  if (!AcceptLengthHeader(t, line)) {
+    t.bad_length = true;
+    return 0;
+  }
   bool end_of_headers = (bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n');
   if (end_of_headers && !t.answered_200) {
     long code = ResponseCode(t.curl);
     if (code == 200) {
       t.answered_200 = true;
+      // An answer that announces more than may be kept is refused before any of it is read.
+      if (t.header_length >= 0 && static_cast<std::uint64_t>(t.header_length) > t.max_body) {
+        t.too_large = true;
+        t.too_large_length = t.header_length;
+        return 0;
+      }
     } else if (code >= 200 && (code < 300 || code >= 400)) {
       // A final answer that is no success: its body is not wanted. Redirects are left to curl, which
       // follows them, and a redirect it does not follow ends as that status once the transfer stops.
@@ -169,6 +257,7 @@ std::size_t KeepBody(Transfer& t, const char* data, std::size_t bytes) {
     }
     if (t.content_length >= 0 && static_cast<std::uint64_t>(t.content_length) > t.max_body) {
       t.too_large = true;
+      t.too_large_length = t.content_length;
       return 0;
     }
     // The announced length is bounded by max_body, so one allocation of it holds the whole answer without
@@ -194,7 +283,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   try {
     return KeepBody(t, data, size * count);
   } catch (const std::bad_alloc&) {
-    t.too_large = true;
+    t.no_memory = true;
     return 0;
   }
 }
@@ -202,7 +291,27 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   Transfer& t = *static_cast<Transfer*>(user);
   if (CancelRequested(t)) return 1;
-  return t.stall.Stalled(static_cast<std::int64_t>(received)) ? 1 : 0;
+  const StallWatch::Clock::time_point now = t.clock();
+  if (!t.connected) {
+    t.stall.Restart();
+    return 0;
+  }
+  return t.stall.Stalled(now, static_cast<std::int64_t>(received)) ? 1 : 0;
+}
+
+// curl makes a socket for every new connection (a redirect to another server needs one): the connection
+// phase begins again.
+int OnSocket(void* user, curl_socket_t, curlsocktype) {
+  static_cast<Transfer*>(user)->connected = false;
+  return CURL_SOCKOPT_OK;
+}
+
+// Connected (the TLS handshake done) and about to send a request: the stall rule takes over.
+int OnConnected(void* user, char*, char*, int, int) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  t.connected = true;
+  t.stall.Restart();
+  return CURL_PREREQFUNC_OK;
 }
 
 struct CurlSlist {
@@ -223,8 +332,15 @@ HttpTimeouts CurrentHttpTimeouts() {
   return HttpTimeouts{std::chrono::milliseconds(g_connect_ms.load()), std::chrono::milliseconds(g_stall_ms.load())};
 }
 
-std::string HttpGet(const std::string& url, std::string& body, Task* task, std::uint64_t max_body) {
+void SetHttpClockForTesting(std::function<std::chrono::steady_clock::time_point()> clock) {
+  std::lock_guard<std::mutex> lock(g_clock_mutex);
+  g_clock = std::move(clock);
+}
+
+std::string HttpGet(const std::string& url, std::string& body, Task* task, std::uint64_t max_body,
+                    OversizeAnswer* oversize) {
   body.clear();
+  if (oversize) *oversize = OversizeAnswer{};
   InitOnce();
 
   // Step 1: the address.
@@ -244,6 +360,7 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
   transfer.task = task;
   transfer.max_body = max_body;
   transfer.stall = StallWatch(std::chrono::milliseconds(g_stall_ms.load()));
+  transfer.clock = CurrentClock();
 
   CurlSlist headers;
   headers.list = curl_slist_append(nullptr, "Accept:");  // no accept types, as the request is meant to be
@@ -272,6 +389,10 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
       curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, OnSocket) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, OnConnected) == CURLE_OK &&
+      curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer) == CURLE_OK &&
       curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK;
   if (!configured) return kCannotStart;
   // libcurl ignores SSL_CERT_FILE and keeps to its built-in bundle. The file named there is used instead of
@@ -284,10 +405,16 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
   // Step 3: the transfer; the callbacks keep the body, watch the status and obey cancel.
   CURLcode result = curl_easy_perform(curl);
 
-  // Step 4: one sentence for whatever ended it.
+  // Step 4: one sentence for whatever ended it. Headers that cannot be taken as they stand are a receive that
+  // failed, as is one over curl's size limit (which curl reports as out of memory).
   if (transfer.cancelled) return kCancelled;
+  if (transfer.bad_length) return kUnreachable;
   if (transfer.refused_status != 0) return ServerAnswered(transfer.refused_status);
-  if (transfer.too_large) return kInterrupted;
+  if (transfer.too_large) {
+    if (oversize) *oversize = OversizeAnswer{true, transfer.too_large_length};
+    return kInterrupted;
+  }
+  if (transfer.no_memory) return kInterrupted;
   if (result == CURLE_OK) {
     long code = ResponseCode(curl);
     if (code != 200) return ServerAnswered(code);
@@ -296,7 +423,7 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
     }
     return "";
   }
-  if (result == CURLE_OUT_OF_MEMORY || result == CURLE_FAILED_INIT) return kCannotStart;
+  if (result == CURLE_FAILED_INIT) return kCannotStart;
   if (transfer.answered_200) return kInterrupted;
   return kUnreachable;
 }

@@ -211,10 +211,18 @@ InstallResult InstallFiles(const std::string& source, const std::string& folder,
   // Pass 1: every new copy is written beside its target; the folder's own files are not touched yet. Every
   // path is checked before anything is written.
   for (const std::string& path : paths) {
-    // A parent that is a link could carry the write out of the folder.
+    if (!IsSafeRelativePath(path)) return {kInstallMissingFile, path};
+    // A parent that is a link could carry the write out of the folder. It is the folder's state, not the
+    // update's, so it is named: trying again cannot help until it is put right.
     const std::string parent = ParentOf(path);
-    if (!IsSafeRelativePath(path) || (!parent.empty() && !IsSafePathInFolder(folder, parent))) {
-      return {kInstallMissingFile, path};
+    std::string link;
+    if (!parent.empty() && !IsSafePathInFolder(folder, parent, &link)) {
+      if (link.empty()) {
+        Log(log, "install: cannot look at the folders on the way to " + path);
+        return {kInstallWriteFailed, path};
+      }
+      Log(log, "install: " + link + " is a link, so " + path + " is not installed through it");
+      return {kInstallThroughLink, link};
     }
     if (!IsSafePathInFolder(source, path) || !IsRegularFileHere(plat::JoinPath(source, path))) {
       Log(log, "install: not in the update: " + path);

@@ -22,10 +22,11 @@ inline constexpr int kInstalled = 0;
 inline constexpr int kInstallMissingFile = 1;  // a planned file is missing from the update, or its path is unsafe
 inline constexpr int kInstallWriteFailed = 2;  // writing a new copy failed
 inline constexpr int kInstallMoveFailed = 3;   // moving a file failed (it is in use); everything was undone
+inline constexpr int kInstallThroughLink = 4;  // a folder on the way to a planned file is a link; `path` names it
 
 struct InstallResult {
   int code = kInstalled;
-  std::string path;  // the relative path of the file that failed; empty on success
+  std::string path;  // the file that failed (the link, for kInstallThroughLink), relative; empty on success
 };
 
 // The manifest's paths whose installed copy is missing, not a regular file, or differs in size or (for files

@@ -14,6 +14,11 @@ constexpr std::uint64_t kMaxNumberBytes = 32;
 
 bool AtEnd(const JsonParser& p) { return p.pos >= p.size; }
 
+std::uint64_t ValueLimit(const JsonParser& p) {
+  const std::uint64_t by_text = kJsonValuesInAnyText + p.size / kJsonBytesPerValue;
+  return by_text < kMaxJsonValues ? by_text : kMaxJsonValues;
+}
+
 void SkipWhiteSpace(JsonParser& p) {
   while (!AtEnd(p)) {
     char c = p.text[p.pos];
@@ -179,6 +184,7 @@ bool ParseJsonString(JsonParser& p, std::string& out) {
 
 bool ParseJsonValue(JsonParser& p, JsonValue& value, int depth) {
   if (depth > kMaxJsonDepth) return false;
+  if (++p.values > ValueLimit(p)) return false;
   SkipWhiteSpace(p);
   if (AtEnd(p)) return false;
   switch (p.text[p.pos]) {

@@ -31,14 +31,24 @@ struct JsonValue {
 struct JsonParser {
   const char* text = nullptr;
   std::uint64_t size = 0;
-  std::uint64_t pos = 0;  // next byte to read
+  std::uint64_t pos = 0;     // next byte to read
+  std::uint64_t values = 0;  // values read so far, nested ones included
 };
 
 // Deepest nesting accepted: the top-level value is depth 0.
 inline constexpr int kMaxJsonDepth = 64;
 
+// Most values one document may hold: a few thousand in any document, beyond that one per 16 bytes of its text,
+// and never more than about a million. A value takes about a hundred bytes in memory, so the tree stays within a
+// small multiple of the text (and some 150 MB at most), where "[0,0,...]" would take fifty times it.
+// The service's release lists spend over 40 bytes per value, and a page of twenty releases with a thousand assets
+// each, the most it allows, holds about 700,000.
+inline constexpr std::uint64_t kJsonValuesInAnyText = 4096;
+inline constexpr std::uint64_t kJsonBytesPerValue = 16;
+inline constexpr std::uint64_t kMaxJsonValues = 1u << 20;
+
 // Parses one value at `pos` into `value` (passed default-constructed) and moves past it. The caller checks
-// that only white space follows a whole document.
+// that only white space follows a whole document. Fails once the parse holds more values than its text allows.
 bool ParseJsonValue(JsonParser& parser, JsonValue& value, int depth);
 // Parses one string literal at `pos` and appends its decoded bytes to `out`.
 bool ParseJsonString(JsonParser& parser, std::string& out);

@@ -138,7 +138,7 @@ bool IsSafeRelativePath(std::string_view path) {
   }
 }
 
-bool IsSafePathInFolder(const std::string& folder, std::string_view relative) {
+bool IsSafePathInFolder(const std::string& folder, std::string_view relative, std::string* link) {
   if (!IsSafeRelativePath(relative)) return false;
   try {
     namespace fs = std::filesystem;
@@ -151,7 +151,10 @@ bool IsSafePathInFolder(const std::string& folder, std::string_view relative) {
       walked /= PathFromUtf8(part);
       std::error_code ec;
       fs::file_status st = fs::symlink_status(walked, ec);
-      if (fs::is_symlink(st)) return false;
+      if (fs::is_symlink(st)) {
+        if (link) *link = std::string(relative.substr(0, slash));
+        return false;
+      }
       // Below a part that does not exist yet nothing can be a link.
       if (st.type() == fs::file_type::not_found) return true;
       if (ec) return false;  // cannot tell

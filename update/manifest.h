@@ -34,8 +34,9 @@ std::optional<UpdateManifest> ReadManifestFile(const std::string& path, std::str
 bool IsSafeRelativePath(std::string_view path);
 
 // IsSafeRelativePath, and no part of `relative` that already exists under `folder` is a symbolic link, so
-// joining the two can never lead out of `folder`.
-bool IsSafePathInFolder(const std::string& folder, std::string_view relative);
+// joining the two can never lead out of `folder`. When a part is a link, `link` (when given) receives that part's
+// path relative to `folder`.
+bool IsSafePathInFolder(const std::string& folder, std::string_view relative, std::string* link = nullptr);
 
 // The first entry whose path equals `path` ignoring ASCII letter case, or null.
 const ManifestEntry* FindManifestEntry(const UpdateManifest& manifest, std::string_view path);

@@ -1,6 +1,5 @@
 #include "update/release_check.h"
 
-#include <cmath>
 #include <utility>
 
 #include "core/decimal_number.h"
@@ -19,22 +18,18 @@ constexpr const char* kUnreachable = sentences::kCheckUnreachable;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// What an asset's "size" member says: a byte count, or nothing usable.
-enum class SizeReading { kUsable, kUnusable };
-
-// A missing size means the release lists none (0). Anything present must be a finite number that a 64-bit
-// byte count can hold; a size that cannot be trusted never turns into "unknown", which would skip the check.
-SizeReading ReadAssetSize(const JsonValue& asset, std::uint64_t& size) {
+// An asset's listed size: a positive number, its fraction cut off; anything else (missing, 0, negative, a string)
+// lists no size, so only the checksum list vouches for the download. False for a positive number no 64-bit byte
+// count can hold (infinity included): that listing cannot be trusted at all.
+bool ReadAssetSize(const JsonValue& asset, std::uint64_t& size) {
   size = 0;
   const JsonValue* member = asset.FindMember("size");
-  if (!member) return SizeReading::kUsable;
-  if (member->type != JsonValue::Type::Number) return SizeReading::kUnusable;
-  double number = member->number;
+  if (!member || member->type != JsonValue::Type::Number || !(member->number > 0)) return true;
   // 2^64 is exactly representable; anything at or above it does not fit.
   constexpr double kTwoTo64 = 18446744073709551616.0;
-  if (!std::isfinite(number) || number < 0 || number >= kTwoTo64) return SizeReading::kUnusable;
-  if (number > 0) size = static_cast<std::uint64_t>(number);
-  return SizeReading::kUsable;
+  if (member->number >= kTwoTo64) return false;
+  size = static_cast<std::uint64_t>(member->number);
+  return true;
 }
 
 bool OnlyWhiteSpaceFrom(std::string_view text, std::uint64_t pos) {
@@ -45,26 +40,31 @@ bool OnlyWhiteSpaceFrom(std::string_view text, std::uint64_t pos) {
   return true;
 }
 
-// One candidate of a release list; absent when it is to be skipped.
-std::optional<ReleaseInfo> ReadRelease(const JsonValue& candidate, const std::string& asset_glob,
-                                       const std::string& tag_prefix, bool allow_prerelease) {
-  if (candidate.type != JsonValue::Type::Object) return std::nullopt;
-  if (candidate.IsMemberTrue("draft")) return std::nullopt;
+// What one candidate of a release list turned out to be.
+enum class Candidate { kSkipped, kSuitable, kUntrusted };
+
+// Reads one candidate into `release`: skipped, suitable, or suitable but for an asset size that cannot be
+// trusted.
+Candidate ReadRelease(const JsonValue& candidate, const std::string& asset_glob, const std::string& tag_prefix,
+                      bool allow_prerelease, ReleaseInfo& release) {
+  if (candidate.type != JsonValue::Type::Object) return Candidate::kSkipped;
+  if (candidate.IsMemberTrue("draft")) return Candidate::kSkipped;
 
   std::string version = candidate.StringMember("tag_name");
   if (!tag_prefix.empty() && version.compare(0, tag_prefix.size(), tag_prefix) == 0) {
     version.erase(0, tag_prefix.size());
   }
-  if (version.empty() || !IsDigit(version[0])) return std::nullopt;
+  if (version.empty() || !IsDigit(version[0])) return Candidate::kSkipped;
   if (!allow_prerelease) {
-    if (candidate.IsMemberTrue("prerelease")) return std::nullopt;
-    if (!ParseVersion(version).prerelease.empty()) return std::nullopt;
+    if (candidate.IsMemberTrue("prerelease")) return Candidate::kSkipped;
+    if (!ParseVersion(version).prerelease.empty()) return Candidate::kSkipped;
   }
 
-  ReleaseInfo release;
+  release = ReleaseInfo{};
   release.version = version;
   release.page_url = candidate.StringMember("html_url");
   bool chosen = false;
+  bool trusted = true;
   const JsonValue* assets = candidate.FindMember("assets");
   if (assets && assets->type == JsonValue::Type::Array) {
     for (const JsonValue& asset : assets->array) {
@@ -73,13 +73,18 @@ std::optional<ReleaseInfo> ReadRelease(const JsonValue& candidate, const std::st
         chosen = true;
         release.asset_name = name;
         release.download_url = asset.StringMember("browser_download_url");
-        if (ReadAssetSize(asset, release.size) == SizeReading::kUnusable) return std::nullopt;
+        trusted = ReadAssetSize(asset, release.size);
       }
       if (name == "SHA256SUMS.txt") release.sha256sums_url = asset.StringMember("browser_download_url");
     }
   }
-  if (!chosen) return std::nullopt;
-  return release;
+  if (!chosen) return Candidate::kSkipped;
+  return trusted ? Candidate::kSuitable : Candidate::kUntrusted;
+}
+
+// Keeps the newer of the two; equal versions keep the one listed first.
+void KeepNewest(std::optional<ReleaseInfo>& best, ReleaseInfo&& release) {
+  if (!best || CompareVersions(release.version, best->version) == 1) best = std::move(release);
 }
 
 }  // namespace
@@ -103,13 +108,16 @@ std::string RunUpdateCheck(Task& task, const UpdaterConfig& config, std::string 
   const bool beta_channel = channel == "beta";
 
   bool reached_stable = false;
-  std::optional<ReleaseInfo> stable = FetchReleases(config, task, config.repo, false, reached_stable);
+  std::optional<ReleaseInfo> untrusted_stable;
+  std::optional<ReleaseInfo> stable =
+      FetchReleases(config, task, config.repo, false, reached_stable, &untrusted_stable);
   if (task.cancel.load()) return kCancelled;
 
   bool reached_beta = false;
   std::optional<ReleaseInfo> beta;
+  std::optional<ReleaseInfo> untrusted_beta;
   if (beta_channel) {
-    beta = FetchReleases(config, task, config.beta_repo, true, reached_beta);
+    beta = FetchReleases(config, task, config.beta_repo, true, reached_beta, &untrusted_beta);
     if (task.cancel.load()) return kCancelled;
   }
   if (!reached_stable && !reached_beta) return kUnreachable;
@@ -118,12 +126,19 @@ std::string RunUpdateCheck(Task& task, const UpdaterConfig& config, std::string 
   std::optional<ReleaseInfo> chosen = ChooseRelease(channel, reoffer, current, stable, beta);
   config.Log(channel + ": stable " + (stable ? stable->version : "none") + ", beta " +
              (beta ? beta->version : (beta_channel ? "none" : "not asked")) + ", this is " + current);
+  // A release that would have been offered but for a listing that cannot be trusted: "you have the newest"
+  // would not be true.
+  std::optional<ReleaseInfo> refused;
+  if (!chosen) refused = ChooseRelease(channel, reoffer, current, untrusted_stable, untrusted_beta);
 
   std::string message;
   if (chosen && reoffer) {
     message = "Version " + chosen->version + " is the newest on the " + channel + " channel.";
   } else if (chosen) {
     message = "Version " + chosen->version + " is out. You have version " + current + ".";
+  } else if (refused) {
+    message = "Version " + refused->version + " is out, but its download is listed with a size that cannot be " +
+              "trusted, so it is not offered. You have version " + current + ".";
   } else if (beta_channel && reoffer) {
     message = "There is no beta right now, so you stay on version " + current +
               ". The next beta is offered as soon as it is out.";
@@ -138,7 +153,8 @@ std::string RunUpdateCheck(Task& task, const UpdaterConfig& config, std::string 
 }
 
 std::optional<ReleaseInfo> FetchReleases(const UpdaterConfig& config, Task& task, const std::string& repo, bool beta,
-                                         bool& reached) {
+                                         bool& reached, std::optional<ReleaseInfo>* untrusted) {
+  if (untrusted) untrusted->reset();
   // One page of 20: releases beyond it are never looked at.
   std::string address = config.api_base + "/repos/" + repo + "/releases?per_page=20";
   std::string body;
@@ -149,13 +165,23 @@ std::optional<ReleaseInfo> FetchReleases(const UpdaterConfig& config, Task& task
     return std::nullopt;
   }
   // An answer that does not parse still came from the service: it was reached, and offers nothing.
-  std::optional<ReleaseInfo> release = PickRelease(body, config.asset_glob, config.tag_prefix, beta);
-  if (release) release->channel = beta ? "beta" : "stable";
+  std::optional<ReleaseInfo> refused;
+  std::optional<ReleaseInfo> release = PickRelease(body, config.asset_glob, config.tag_prefix, beta, &refused);
+  const char* channel = beta ? "beta" : "stable";
+  if (release) release->channel = channel;
+  if (refused) {
+    config.Log(repo + ": version " + refused->version + " lists a size for " + refused->asset_name +
+               " that cannot be trusted");
+    refused->channel = channel;
+    if (untrusted) *untrusted = std::move(refused);
+  }
   return release;
 }
 
 std::optional<ReleaseInfo> PickRelease(std::string_view body, const std::string& asset_glob,
-                                       const std::string& tag_prefix, bool allow_prerelease) {
+                                       const std::string& tag_prefix, bool allow_prerelease,
+                                       std::optional<ReleaseInfo>* untrusted) {
+  if (untrusted) untrusted->reset();
   JsonParser parser{body.data(), body.size(), 0};
   JsonValue value;
   if (!ParseJsonValue(parser, value, 0) || !OnlyWhiteSpaceFrom(body, parser.pos)) return std::nullopt;
@@ -169,12 +195,16 @@ std::optional<ReleaseInfo> PickRelease(std::string_view body, const std::string&
   }
 
   std::optional<ReleaseInfo> best;
+  std::optional<ReleaseInfo> refused;
   for (const JsonValue* candidate : candidates) {
-    std::optional<ReleaseInfo> release = ReadRelease(*candidate, asset_glob, tag_prefix, allow_prerelease);
-    if (!release) continue;
-    // Equal versions keep the release listed first.
-    if (!best || CompareVersions(release->version, best->version) == 1) best = std::move(release);
+    ReleaseInfo release;
+    switch (ReadRelease(*candidate, asset_glob, tag_prefix, allow_prerelease, release)) {
+      case Candidate::kSuitable: KeepNewest(best, std::move(release)); break;
+      case Candidate::kUntrusted: KeepNewest(refused, std::move(release)); break;
+      case Candidate::kSkipped: break;
+    }
   }
+  if (untrusted) *untrusted = std::move(refused);
   return best;
 }
 

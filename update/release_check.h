@@ -28,13 +28,16 @@ void StartUpdateCheck(UpdatesState& state, const UpdaterConfig& config, const st
 std::string RunUpdateCheck(Task& task, const UpdaterConfig& config, std::string channel, bool reoffer,
                            UpdateCheckResult* out);
 
-// One request for one repository's releases. `reached` tells whether the service answered at all.
+// One request for one repository's releases. `reached` tells whether the service answered at all; `untrusted`
+// (when given) receives what PickRelease refused.
 std::optional<ReleaseInfo> FetchReleases(const UpdaterConfig& config, Task& task, const std::string& repo, bool beta,
-                                         bool& reached);
+                                         bool& reached, std::optional<ReleaseInfo>* untrusted = nullptr);
 
-// The newest release in one answer of the service that carries an asset matching `asset_glob`.
+// The newest release in one answer of the service that carries an asset matching `asset_glob`. A release whose
+// asset lists a size no byte count can hold is never chosen; the newest such one goes to `untrusted` (when given).
 std::optional<ReleaseInfo> PickRelease(std::string_view body, const std::string& asset_glob,
-                                       const std::string& tag_prefix, bool allow_prerelease);
+                                       const std::string& tag_prefix, bool allow_prerelease,
+                                       std::optional<ReleaseInfo>* untrusted = nullptr);
 
 // The release to offer, given the two channels' candidates.
 std::optional<ReleaseInfo> ChooseRelease(const std::string& channel, bool reoffer, const std::string& current,

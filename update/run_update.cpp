@@ -216,6 +216,8 @@ std::string InstallResultMessage(const InstallResult& result) {
       return kFailedCheck;
     case kInstallMoveFailed:
       return result.path + sentences::kInUse;
+    case kInstallThroughLink:
+      return result.path + sentences::kLinkInGameFolder;
     default:
       return kCannotWrite;
   }
@@ -224,8 +226,9 @@ std::string InstallResultMessage(const InstallResult& result) {
 std::vector<std::string> ProtectedPaths(const UpdaterConfig& config) {
   std::vector<std::string> list = config.protected_paths;
   std::error_code error;
-  fs::path staging = fs::absolute(PathFromUtf8(UpdateStagingDir(config)), error);
-  if (!error) list.push_back(hub::PathToUtf8(staging));
+  const std::string staging_dir = UpdateStagingDir(config);
+  fs::path staging = fs::absolute(PathFromUtf8(staging_dir), error);
+  if (!error && !staging_dir.empty()) list.push_back(hub::PathToUtf8(staging));
   if (!config.state_file.empty()) {
     fs::path state = fs::absolute(PathFromUtf8(config.state_file), error);
     if (!error) list.push_back(hub::PathToUtf8(state));

@@ -31,6 +31,9 @@ inline constexpr const char* kCannotWrite =
 inline constexpr const char* kInUse =
     " is in use by another program, so the update was undone and nothing was changed. Close that program and try "
     "again.";
+inline constexpr const char* kLinkInGameFolder =
+    " in the game folder is a link to another place, so nothing was changed. Put the folder itself back there and "
+    "try again.";
 inline constexpr const char* kNotAppImage =
     "This copy is not running as an AppImage, so it cannot update itself. Download the new version from the release "
     "page.";

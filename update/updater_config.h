@@ -35,7 +35,7 @@ struct UpdaterConfig {
   std::string manifest_name = "update-files.txt";
   std::string retired_name = "update-retired.txt";
   std::vector<std::string> protected_paths;    // never installed over or retired; relative or absolute
-  std::string temp_dir;                        // staging folder; empty: one in the system's temporary folder
+  std::string temp_dir;                        // staging folder; empty: one in the user's own temporary folder
   std::string state_file;                      // only added to the protected paths
   std::string tag_prefix = "v";
   std::string api_base = "https://api.github.com";  // no trailing slash

@@ -135,6 +135,7 @@ ReleaseServer::ReleaseServer(const std::vector<Route>& routes, const Tls* tls) :
                     "--log", LogPath(dir_.path())};
   if (tls) {
     spec.arguments.insert(spec.arguments.end(), {"--tls-cert", tls->cert_file, "--tls-key", tls->key_file});
+    if (!tls->hold_until.empty()) spec.arguments.insert(spec.arguments.end(), {"--hold-until", tls->hold_until});
   }
   if (!process_.Start(spec, &start_error_)) return;
 

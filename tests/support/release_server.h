@@ -79,6 +79,8 @@ class ReleaseServer {
   struct Tls {
     std::string cert_file;
     std::string key_file;
+    // When set, every handshake waits until this file exists: the client stays in its connection phase.
+    std::string hold_until{};
   };
 
   // Starts the server and waits until it listens; Started() tells whether that worked.

@@ -3,12 +3,13 @@
 
 Usage:
   release_server.py --routes ROUTES.json [--port-file FILE] [--log FILE]
-                    [--tls-cert CERT.pem --tls-key KEY.pem]
+                    [--tls-cert CERT.pem --tls-key KEY.pem] [--hold-until FILE]
 
 It listens on 127.0.0.1 on a free port. Once it listens it writes the port to FILE with --port-file
 (through a temporary file and a rename, so a reader never sees half of it), and otherwise prints it on a
-line of its own on standard output. With --tls-cert and --tls-key it speaks HTTPS with that certificate. It runs until
-it is killed.
+line of its own on standard output. With --tls-cert and --tls-key it speaks HTTPS with that certificate. With
+--hold-until, every connection it accepts waits, before anything is read from it (before the handshake, with HTTPS),
+until FILE exists (300 seconds at most). It runs until it is killed.
 
 The route table is read again for every request, so a test may replace ROUTES.json (write a new file and
 rename it over the old one) while the server runs. Its form:
@@ -88,6 +89,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, format, *args):
         pass
+
+    def setup(self):
+        if ARGS.hold_until:
+            deadline = time.monotonic() + 300
+            while not os.path.exists(ARGS.hold_until) and time.monotonic() < deadline:
+                time.sleep(0.01)
+        super().setup()
 
     def handle_any(self):
         raw = self.path
@@ -216,6 +224,7 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--hold-until")
     ARGS = parser.parse_args()
 
     server = Server(("127.0.0.1", 0), Handler)

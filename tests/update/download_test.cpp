@@ -22,6 +22,7 @@
 #include "update/release_check.h"
 #include "update/sha256.h"
 #include "update/update_sentences.h"
+#include "scoped_env.h"
 
 namespace qst {
 namespace {
@@ -283,13 +284,22 @@ TEST_F(DownloadTest, EveryFailedCheckChangesNothing) {
   Route stalled = Route::Body(kArchivePath, archive);
   stalled.stall_at = static_cast<std::int64_t>(archive.size() / 2);
   stalled.stall_seconds = 5;
+  Route chunked = Route::Body(kArchivePath, archive);
+  chunked.chunked = true;
+  chunked.chunk_size = 1000;
   Route lying = Route::Body(kArchivePath, archive);
   lying.content_length = static_cast<std::int64_t>(archive.size() + 100);
   const std::vector<Case> cases = {
       {"listed size larger than the archive", sums, std::to_string(archive.size() + 1), {}, kFailedCheck,
        "update: the download is " + std::to_string(archive.size()) + " bytes, the release lists " +
            std::to_string(archive.size() + 1)},
-      {"listed size smaller than the archive", sums, std::to_string(archive.size() - 1), {}, kInterrupted, ""},
+      {"listed size smaller than the archive", sums, std::to_string(archive.size() - 1), {}, kFailedCheck,
+       "update: the download is " + std::to_string(archive.size()) + " bytes, the release lists " +
+           std::to_string(archive.size() - 1)},
+      {"listed size smaller than an archive sent in chunks", sums, std::to_string(archive.size() - 1), {chunked},
+       kFailedCheck,
+       "update: the download is more than " + std::to_string(archive.size() - 1) + " bytes, the release lists " +
+           std::to_string(archive.size() - 1)},
       {"another digest", other_digest + "  " + kAsset + "\n", std::nullopt, {}, kFailedCheck,
        "update: the download's sha256 does not match SHA256SUMS.txt"},
       {"no line for the asset", other_digest + "  Other-windows-x64.zip\n", std::nullopt, {}, kFailedCheck,
@@ -304,7 +314,7 @@ TEST_F(DownloadTest, EveryFailedCheckChangesNothing) {
        "The server answered 503.", ""},
       {"an archive cut short", sums, std::nullopt, {truncated}, kInterrupted, ""},
       {"an archive that stalls", sums, std::nullopt, {stalled}, kInterrupted, ""},
-      {"a length that promises more", sums, std::nullopt, {lying}, kInterrupted, ""},
+      {"a length that promises more", sums, std::to_string(archive.size() + 100), {lying}, kInterrupted, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,25 +429,17 @@ TEST_F(DownloadTest, AFullDiskWhileSavingLeavesNothingBehind) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The staging folder in the system's temporary folder
+// The staging folder in the user's own temporary folder
 
+// The shared temporary folder, the user's runtime folder and cache folder, each a folder of the test's.
 class TempStagingTest : public DownloadTest {
  protected:
   void SetUp() override {
     DownloadTest::SetUp();
-    const char* old = std::getenv("TMPDIR");
-    if (old) old_tmpdir = old;
-    temp = dir / "tmp";
-    fs::create_directories(temp);
-    ::setenv("TMPDIR", temp.c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_tmpdir) {
-      ::setenv("TMPDIR", old_tmpdir->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-    DownloadTest::TearDown();
+    fs::create_directories(shared);
+    tmpdir.emplace("TMPDIR", shared.c_str());
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
   }
   UpdaterConfig TempConfig() {
     UpdaterConfig config = Config();
@@ -445,8 +447,12 @@ class TempStagingTest : public DownloadTest {
     return config;
   }
 
-  std::string temp;
-  std::optional<std::string> old_tmpdir;
+  const std::string shared = dir / "tmp";
+  const std::string runtime = dir / "run-user";
+  const std::string cache = dir / "cache";
+  std::optional<test::ScopedEnv> tmpdir;
+  test::ScopedEnv runtime_dir{"XDG_RUNTIME_DIR", runtime.c_str()};
+  test::ScopedEnv cache_home{"XDG_CACHE_HOME", cache.c_str()};
 };
 
 TEST_F(TempStagingTest, TheFolderIsNamedAfterTheRepository) {
@@ -464,58 +470,86 @@ TEST_F(TempStagingTest, TheFolderIsNamedAfterTheRepository) {
   for (const Case& c : cases) {
     UpdaterConfig config = TempConfig();
     config.repo = c.repo;
-    EXPECT_EQ(UpdateStagingDir(config), temp + "/" + c.name) << c.repo;
+    EXPECT_EQ(UpdateStagingDir(config), runtime + "/qst-launcher/" + c.name) << c.repo;
   }
-  // A temporary folder named with a trailing slash, or one that is not there.
-  ::setenv("TMPDIR", (temp + "/").c_str(), 1);
-  EXPECT_EQ(UpdateStagingDir(TempConfig()), temp + "/qst_update_tobble_port");
-  ::setenv("TMPDIR", (dir / "missing").c_str(), 1);
-  EXPECT_EQ(UpdateStagingDir(TempConfig()), "/tmp/qst_update_tobble_port");
+  // A runtime folder others may enter is passed by for the cache folder.
+  fs::permissions(runtime, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                  fs::perm_options::replace);
+  EXPECT_EQ(UpdateStagingDir(TempConfig()), cache + "/qst-launcher/qst_update_tobble_port");
 
   UpdaterConfig config = TempConfig();
   config.temp_dir = dir / "elsewhere";
   EXPECT_EQ(UpdateStagingDir(config), dir / "elsewhere");
   EXPECT_FALSE(Exists(dir / "elsewhere"));  // only named, not made
+  EXPECT_FALSE(Exists(runtime + "/qst-launcher"));
+  EXPECT_FALSE(Exists(cache));
+}
+
+// A name taken in the shared temporary folder (any local user can take one) no longer blocks an update.
+TEST_F(TempStagingTest, ANameTakenInTheSharedTemporaryFolderBlocksNothing) {
+  const std::string archive = Zip(PortRelease());
+  Publish(archive, SumsFor(archive, false));
+  ReleaseInfo release = Check();
+  WriteFile(shared + "/qst_update_tobble_port", "somebody else's");
+  for (const std::string& parent : {runtime, cache}) {
+    SCOPED_TRACE(parent);
+    if (parent == cache) fs::permissions(runtime, fs::perms::all, fs::perm_options::replace);
+    const std::string staging_dir = UpdateStagingDir(TempConfig());
+    EXPECT_EQ(staging_dir, parent + "/qst-launcher/qst_update_tobble_port");
+    std::string root;
+    ASSERT_EQ(DownloadAndUnpack(task, TempConfig(), release, staging_dir, root), "");
+    EXPECT_EQ(root, staging_dir + "/files/TobblePort-1.2.0");
+    EXPECT_EQ(fs::status(parent + "/qst-launcher").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(staging_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  EXPECT_EQ(ReadFile(shared + "/qst_update_tobble_port"), "somebody else's");
 }
 
 TEST_F(TempStagingTest, TheFolderIsPrivateAndMustBeOurOwn) {
   const std::string archive = Zip(PortRelease());
   Publish(archive, SumsFor(archive, false));
   ReleaseInfo release = Check();
-  const std::string shared = UpdateStagingDir(TempConfig());
+  const std::string staging_dir = UpdateStagingDir(TempConfig());
   std::string root;
-  ASSERT_EQ(DownloadAndUnpack(task, TempConfig(), release, shared, root), "");
-  EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(root, shared + "/files/TobblePort-1.2.0");
+  ASSERT_EQ(DownloadAndUnpack(task, TempConfig(), release, staging_dir, root), "");
+  EXPECT_EQ(fs::status(staging_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(root, staging_dir + "/files/TobblePort-1.2.0");
 
-  // One left open to others is narrowed to its owner.
-  fs::permissions(shared, fs::perms::all);
-  ASSERT_EQ(DownloadAndUnpack(task, TempConfig(), release, shared, root), "");
-  EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all, fs::perms::owner_all);
+  // One left open to others is narrowed to its owner, and so is the launcher's folder above it.
+  fs::permissions(staging_dir, fs::perms::all);
+  fs::permissions(runtime + "/qst-launcher", fs::perms::all);
+  ASSERT_EQ(DownloadAndUnpack(task, TempConfig(), release, staging_dir, root), "");
+  EXPECT_EQ(fs::status(staging_dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(runtime + "/qst-launcher").permissions() & fs::perms::all, fs::perms::owner_all);
 
   // A link in its place is refused, and nothing reaches where it points.
   const std::string target = dir / "link-target";
   fs::create_directories(target);
-  fs::remove_all(shared);
-  fs::create_directory_symlink(target, shared);
-  EXPECT_EQ(DownloadAndUnpack(task, TempConfig(), release, shared, root),
+  fs::remove_all(staging_dir);
+  fs::create_directory_symlink(target, staging_dir);
+  EXPECT_EQ(DownloadAndUnpack(task, TempConfig(), release, staging_dir, root),
             "The download folder is not safe to use, so nothing was changed.");
   EXPECT_EQ(ListFiles(target), std::vector<std::string>{});
   EXPECT_TRUE(fs::is_empty(target));
 
-  // A plain file in its place is refused too.
-  fs::remove(shared);
-  WriteFile(shared, "not a folder");
-  EXPECT_EQ(DownloadAndUnpack(task, TempConfig(), release, shared, root),
+  // A plain file in its place is refused too, and so is a link in the launcher's folder's place.
+  fs::remove(staging_dir);
+  WriteFile(staging_dir, "not a folder");
+  EXPECT_EQ(DownloadAndUnpack(task, TempConfig(), release, staging_dir, root),
             "The download folder is not safe to use, so nothing was changed.");
-  fs::remove(shared);
+  fs::remove_all(runtime + "/qst-launcher");
+  fs::create_directory_symlink(target, runtime + "/qst-launcher");
+  EXPECT_EQ(DownloadAndUnpack(task, TempConfig(), release, staging_dir, root),
+            "The download folder is not safe to use, so nothing was changed.");
+  EXPECT_TRUE(fs::is_empty(target));
+  fs::remove(runtime + "/qst-launcher");
 
   if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user can only be made as root";
-  fs::create_directory(shared);
-  ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
-  EXPECT_EQ(DownloadAndUnpack(task, TempConfig(), release, shared, root),
+  fs::create_directories(staging_dir);
+  ASSERT_EQ(::chown(staging_dir.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(DownloadAndUnpack(task, TempConfig(), release, staging_dir, root),
             "The download folder is not safe to use, so nothing was changed.");
-  EXPECT_TRUE(fs::is_empty(shared));
+  EXPECT_TRUE(fs::is_empty(staging_dir));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -643,6 +677,27 @@ TEST(FetchUrlTest, TheHookReplacesTheNetworkAndIsStillBounded) {
 
   config.fetch = [](const std::string&, std::string&, Task*) { return std::string("The server answered 418."); };
   EXPECT_EQ(FetchUrl(config, "https://anywhere.invalid/z", body, nullptr), "The server answered 418.");
+}
+
+// An archive longer than the release lists fails its check, also when a fetch hook brings it.
+TEST(DownloadCheckedTest, AnArchiveLongerThanListedFailsItsCheck) {
+  UpdaterConfig config;
+  std::vector<std::string> log;
+  config.log = [&](const std::string& line) { log.push_back(line); };
+  config.fetch = [](const std::string&, std::string& body, Task*) {
+    body = "fourteen bytes";
+    return std::string();
+  };
+  ReleaseInfo release;
+  release.version = "1.2.0";
+  release.asset_name = kAsset;
+  release.download_url = "https://anywhere.invalid/archive.zip";
+  release.size = 13;
+  Task task;
+  std::string body;
+  EXPECT_EQ(DownloadChecked(task, config, release, "", body), kFailedCheck);
+  EXPECT_EQ(log.back(), "update: the download is 14 bytes, the release lists 13");
+  EXPECT_EQ(task.Status(), "Checking the download");
 }
 
 TEST(DownloadAndUnpackTest, TheUnpackHookReplacesTheTool) {

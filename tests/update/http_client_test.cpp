@@ -286,6 +286,75 @@ TEST_F(HttpClientTest, AnswersOverTheCapAreRefused) {
   EXPECT_EQ(body, "");
 }
 
+// Headers that cannot be taken as they stand end the answer as a failed receive: one over curl's size limit, and
+// lengths that disagree or that no 64-bit count holds, which would otherwise be read until the server closes.
+TEST_F(HttpClientTest, AnswersWhoseHeadersCannotBeTrustedAreAFailedReceive) {
+  auto route = [](const char* path, test::HeaderList headers, bool keep_length) {
+    Route r = Route::Body(path, "hello");
+    r.headers = std::move(headers);
+    r.no_content_length = !keep_length;
+    return r;
+  };
+  auto server = Serve({
+      route("/huge-header", {{"X-Padding", std::string(400 * 1024, 'a')}}, true),
+      route("/two-lengths", {{"Content-Length", "3"}}, true),
+      route("/a-list-of-two", {{"Content-Length", "5, 7"}}, false),
+      route("/overflowing", {{"Content-Length", "99999999999999999999"}}, false),
+      route("/not-a-number", {{"Content-Length", "five"}}, false),
+      route("/signed", {{"Content-Length", "+5"}}, false),
+      route("/the-same-twice", {{"Content-Length", "5"}}, true),
+      route("/a-list-of-the-same", {{"Content-Length", "5, 5"}}, false),
+      route("/the-largest", {{"Content-Length", "9223372036854775807"}}, false),
+  });
+  struct Case {
+    const char* path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/huge-header", kUnreachable}, {"/two-lengths", kUnreachable}, {"/a-list-of-two", kUnreachable},
+      {"/overflowing", kUnreachable}, {"/not-a-number", kUnreachable}, {"/signed", kUnreachable},
+      {"/the-same-twice", ""},        {"/a-list-of-the-same", ""},    {"/the-largest", kInterrupted},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    EXPECT_EQ(HttpGet(server->Url(c.path), body), c.expected) << c.path;
+    if (c.expected.empty()) {
+      EXPECT_EQ(body, "hello") << c.path;
+    }
+  }
+}
+
+// An answer longer than the bound says so, with the length the server announced when it did (one announced
+// longer is refused before any of it is read). One that ends short of what it announced is interrupted.
+TEST_F(HttpClientTest, ARefusedLongAnswerTellsItsLength) {
+  Route chunked = Route::Body("/chunked", "0123456789");
+  chunked.chunked = true;
+  chunked.chunk_size = 4;
+  Route promises = Route::Body("/promises", "0123");
+  promises.content_length = 10;
+  auto server = Serve({Route::Body("/sized", "0123456789"), chunked, promises});
+  struct Case {
+    const char* path;
+    std::uint64_t bound;
+    std::string expected;
+    bool refused;
+    std::int64_t length;
+  };
+  const Case cases[] = {
+      {"/sized", 9, kInterrupted, true, 10},   {"/sized", 10, "", false, -1},
+      {"/chunked", 9, kInterrupted, true, -1}, {"/chunked", 10, "", false, -1},
+      {"/promises", 9, kInterrupted, true, 10}, {"/promises", 10, kInterrupted, false, -1},
+  };
+  for (const Case& c : cases) {
+    std::string body;
+    OversizeAnswer oversize;
+    EXPECT_EQ(HttpGet(server->Url(c.path), body, nullptr, c.bound, &oversize), c.expected) << c.path << " " << c.bound;
+    EXPECT_EQ(oversize.refused, c.refused) << c.path << " " << c.bound;
+    EXPECT_EQ(oversize.length, c.length) << c.path << " " << c.bound;
+    EXPECT_LE(body.size(), c.bound) << c.path;
+  }
+}
+
 TEST_F(HttpClientTest, CallsOnSeveralThreadsShareNothing) {
   std::string bytes = test::RandomBytes(200000, 15);
   auto server = Serve({Route::Body("/asset", bytes)});
@@ -349,6 +418,105 @@ TEST_F(HttpsTest, ACertificateFromAnUntrustedAuthorityIsRefused) {
   EXPECT_EQ(HttpGet(server->Url("/asset"), body), kUnreachable);
   EXPECT_EQ(body, "");
   EXPECT_TRUE(server->Requests().empty());
+}
+
+// A clock the test moves on by hand, counting how often the client reads it.
+class ManualClock {
+ public:
+  ManualClock() {
+    SetHttpClockForTesting([this] {
+      ++reads_;
+      return start_ + std::chrono::milliseconds(offset_ms_.load());
+    });
+  }
+  ~ManualClock() { SetHttpClockForTesting({}); }
+  void Advance(std::chrono::seconds by) { offset_ms_ += std::chrono::milliseconds(by).count(); }
+  int Reads() const { return reads_.load(); }
+
+ private:
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::atomic<std::int64_t> offset_ms_{0};
+  std::atomic<int> reads_{0};
+};
+
+// Waits until `done` holds or `finished` is set; false after a generous bound, so a fault fails the test rather
+// than hanging it.
+template <typename Done>
+bool WaitFor(Done done, const std::atomic<bool>& finished) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && !finished.load()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+// The two time limits keep to their own phases: the stall rule (30 s under one byte per second) starts once the
+// connection stands, TLS handshake included, and the connection phase is bounded by the connect time-out alone.
+// The stall rule's clock is moved on by hand, so nothing waits 30 or 60 seconds.
+TEST_F(HttpsTest, TheStallRuleStartsOnceConnected) {
+  SetHttpTimeoutsForTesting({});
+  EXPECT_EQ(CurrentHttpTimeouts().connect, std::chrono::seconds(60));
+  EXPECT_EQ(CurrentHttpTimeouts().stall, std::chrono::seconds(30));
+  const std::string gate = dir_->path() + "/open-the-handshake";
+  ReleaseServer::Tls tls{good_.cert_file, good_.key_file, gate};
+  ReleaseServer server({Route::Body("/asset", "after a slow handshake")}, &tls);
+  ASSERT_TRUE(server.Started()) << server.StartError();
+  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file.c_str());
+
+  // The handshake is held while the clock moves past the stall window; the transfer must still be waiting.
+  ManualClock clock;
+  std::atomic<bool> finished{false};
+  std::string result = "not finished";
+  std::string body;
+  std::thread client([&] {
+    result = HttpGet(server.Url("/asset"), body);
+    finished = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return clock.Reads() >= 1; }, finished));
+  clock.Advance(std::chrono::seconds(31));
+  const int reads = clock.Reads();
+  EXPECT_TRUE(WaitFor([&] { return clock.Reads() >= reads + 2; }, finished));
+  test::WriteFile(gate, "");
+  client.join();
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(body, "after a slow handshake");
+}
+
+TEST_F(HttpsTest, ConnectedTransfersStillStallAndConnectingOnesTimeOut) {
+  SetHttpTimeoutsForTesting({});
+  Route silent = Route::Body("/silent", "one byte, then nothing");
+  silent.stall_at = 1;
+  silent.stall_seconds = 60;
+  auto server = ServeTls({silent});
+  ScopedEnv trust("SSL_CERT_FILE", good_.ca_file.c_str());
+
+  // Connected, one byte in, then nothing: 30 s on the clock end it.
+  ManualClock clock;
+  std::atomic<bool> finished{false};
+  std::string result;
+  Task task;
+  std::thread client([&] {
+    std::string body;
+    result = HttpGet(server->Url("/silent"), body, &task);
+    finished = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return task.done.load() == 1; }, finished));
+  const int reads = clock.Reads();
+  EXPECT_TRUE(WaitFor([&] { return clock.Reads() >= reads + 1; }, finished));
+  clock.Advance(std::chrono::seconds(31));
+  client.join();
+  EXPECT_EQ(result, kInterrupted);
+
+  // A handshake that never ends is the connect time-out's, shortened here; the stall rule's clock stands still.
+  const std::string gate = dir_->path() + "/never-opened";
+  ReleaseServer::Tls tls{good_.cert_file, good_.key_file, gate};
+  ReleaseServer held({Route::Body("/asset", "x")}, &tls);
+  ASSERT_TRUE(held.Started()) << held.StartError();
+  SetHttpTimeoutsForTesting({std::chrono::milliseconds(300), std::chrono::seconds(30)});
+  std::string body;
+  EXPECT_EQ(HttpGet(held.Url("/asset"), body), kUnreachable);
+  test::WriteFile(gate, "");
 }
 
 TEST_F(HttpsTest, ASecureStartNeverDropsToPlainHttp) {

@@ -209,10 +209,34 @@ TEST_F(InstallFilesTest, NeverWritesThroughALink) {
   EXPECT_EQ(ReadFile(dir / "outside.txt"), "outside");
   EXPECT_EQ(ReadFile(game + "/a.txt"), "new");
 
-  // A folder on the way that is a link is refused.
-  InstallResult result = InstallFiles(update, game, {"linked/x.txt"}, log);
-  EXPECT_EQ(result.code, kInstallMissingFile);
-  EXPECT_TRUE(test::ListFiles(dir / "elsewhere").empty());
+  // A folder on the way that is a link is refused, naming the link, before anything is written.
+  WriteTree(update, {{"linked/deeper/y.txt", "y"}, {"b.txt", "b"}});
+  struct Case {
+    std::vector<std::string> plan;
+    std::string log;
+  };
+  const Case cases[] = {
+      {{"linked/x.txt"}, "install: linked is a link, so linked/x.txt is not installed through it"},
+      {{"b.txt", "linked/deeper/y.txt"},
+       "install: linked is a link, so linked/deeper/y.txt is not installed through it"},
+  };
+  for (const Case& c : cases) {
+    lines.clear();
+    InstallResult result = InstallFiles(update, game, c.plan, log);
+    EXPECT_EQ(result.code, kInstallThroughLink);
+    EXPECT_EQ(result.path, "linked");
+    EXPECT_EQ(lines, std::vector<std::string>{c.log});
+    EXPECT_TRUE(test::ListFiles(dir / "elsewhere").empty());
+    EXPECT_FALSE(test::Exists(game + "/b.txt.new"));
+  }
+}
+
+TEST_F(InstallFilesTest, AFolderOnTheWayThatCannotBeLookedAtIsAWriteFailure) {
+  const std::string path = std::string(300, 'n') + "/x.txt";  // longer than a name may be
+  InstallResult result = InstallFiles(update, game, {path}, log);
+  EXPECT_EQ(result.code, kInstallWriteFailed);
+  EXPECT_EQ(result.path, path);
+  EXPECT_EQ(lines, std::vector<std::string>{"install: cannot look at the folders on the way to " + path});
 }
 
 TEST_F(InstallFilesTest, AFailedMoveInPutsEveryFileBack) {

@@ -164,6 +164,37 @@ TEST(JsonTest, NestingStopsAtSixtyFourLevels) {
   EXPECT_TRUE(Fails(std::string(1000000, '[')));
 }
 
+// Memory follows the count of values, so a dense text ("[0,0,...]") would take fifty times its size: past a few
+// thousand values a document may hold one per 16 bytes of its text, and about a million in all.
+TEST(JsonTest, TheValueCountIsBoundedByTheText) {
+  auto array_of = [](std::uint64_t count, std::string_view element, std::string_view padding = "") {
+    std::string text = "[";
+    for (std::uint64_t i = 0; i < count; ++i) {
+      text += i ? "," : "";
+      text += element;
+      text += padding;
+    }
+    return text + "]";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parses;
+  };
+  const std::string spaces(14, ' ');
+  const Case cases[] = {
+      {"a few thousand zeros", array_of(4000, "0"), true},
+      {"a megabyte of zeros", array_of(1 << 19, "0"), false},
+      {"a megabyte of empty arrays", array_of(1 << 18, "[]"), false},
+      {"a megabyte of one-member objects", array_of(1 << 17, "{\"\":0}"), false},
+      {"zeros that fill 16 bytes each", array_of(1 << 16, "0", spaces), true},
+      {"release-like objects", array_of(1 << 12, R"({"name":"Port-1.0.0-linux-x64.zip","size":123456})"), true},
+      {"a million values in 16 megabytes", array_of(kMaxJsonValues, "0", spaces), false},
+      {"a million values less one", array_of(kMaxJsonValues - 1, "0", spaces), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(!Fails(c.text), c.parses) << c.name;
+}
+
 TEST(JsonTest, Numbers) {
   struct Case {
     const char* text;

@@ -272,10 +272,12 @@ TEST(PickReleaseTest, FillsTheAssetAndTheChecksumList) {
   EXPECT_FALSE(PickRelease(ReleaseListJson({release}), "", "v", false).has_value());
 }
 
-TEST(PickReleaseTest, AnAssetSizeThatCannotBeTrustedFailsClosed) {
+// A size that is no positive number lists none (the checksum list alone vouches for the download); one that no byte
+// count can hold cannot be trusted, and its release is never chosen.
+TEST(PickReleaseTest, AnAssetSizeIsAPositiveNumberOrNone) {
   struct Case {
-    std::string size;  // JSON text; "" leaves it out
-    std::optional<std::uint64_t> expected;  // absent: the release is not offered
+    std::string size;                       // JSON text; "" leaves it out
+    std::optional<std::uint64_t> expected;  // absent: the release cannot be trusted
   };
   const Case cases[] = {
       {"", 0},
@@ -284,26 +286,31 @@ TEST(PickReleaseTest, AnAssetSizeThatCannotBeTrustedFailsClosed) {
       {"123.9", 123},
       {"1.5e3", 1500},
       {"18446744073709549568", 18446744073709549568ull},  // the largest double below 2^64
-      {"18446744073709551616", std::nullopt},              // 2^64
+      {"-5", 0},
+      {"-1e400", 0},
+      {"\"123\"", 0},
+      {"null", 0},
+      {"true", 0},
+      {"[1]", 0},
+      {"{}", 0},
+      {"18446744073709551616", std::nullopt},  // 2^64
       {"1e400", std::nullopt},
-      {"-1e400", std::nullopt},
-      {"-5", std::nullopt},
-      {"\"123\"", std::nullopt},
-      {"null", std::nullopt},
-      {"true", std::nullopt},
-      {"[1]", std::nullopt},
   };
   for (const Case& c : cases) {
-    // An older release with a sound size stands behind it: a bad size must not fall back to "unknown".
+    // An older release with a sound size stands behind it.
     std::string body = ReleaseListJson({Release("v2.0", {Zip("2.0", c.size)}), Release("v1.0", {Zip("1.0", "7")})});
-    std::optional<ReleaseInfo> picked = PickRelease(body, "*linux-x64.zip", "v", false);
+    std::optional<ReleaseInfo> untrusted;
+    std::optional<ReleaseInfo> picked = PickRelease(body, "*linux-x64.zip", "v", false, &untrusted);
     ASSERT_TRUE(picked.has_value()) << c.size;
     if (c.expected) {
       EXPECT_EQ(picked->version, "2.0") << c.size;
       EXPECT_EQ(picked->size, *c.expected) << c.size;
+      EXPECT_FALSE(untrusted.has_value()) << c.size;
     } else {
       EXPECT_EQ(picked->version, "1.0") << c.size;
       EXPECT_EQ(picked->size, 7u) << c.size;
+      ASSERT_TRUE(untrusted.has_value()) << c.size;
+      EXPECT_EQ(untrusted->version, "2.0") << c.size;
     }
   }
 }
@@ -440,6 +447,12 @@ TEST_F(RunUpdateCheckTest, AnswersWithoutASuitableReleaseMeanTheNewestIsInstalle
       R"([{"tag_name": "v9.0.0", "assets": [{"browser_download_url": "u", "size": 5}]}])",
       "",
       ReleaseListJson({Release("v0.9.0", {Zip("0.9.0")})}),
+      // Denser than any release list: refused before it takes fifty times its size in memory.
+      [] {
+        std::string zeros = "[0";
+        for (int i = 0; i < 600000; ++i) zeros += ",0";
+        return zeros + "]";
+      }(),
   };
   auto server = Serve({});
   for (const std::string& body : bodies) {
@@ -453,6 +466,46 @@ TEST_F(RunUpdateCheckTest, AnswersWithoutASuitableReleaseMeanTheNewestIsInstalle
   // A null result record is allowed.
   server->SetRoutes({List(kListPath, good)});
   EXPECT_EQ(RunUpdateCheck(task, Config(*server, "0.5"), "stable", false, nullptr), "");
+}
+
+TEST_F(RunUpdateCheckTest, AnAssetSizeThatIsNoPositiveNumberStillOffersTheRelease) {
+  auto server = Serve({});
+  for (const char* size : {"\"41000000\"", "-5", "null"}) {
+    server->SetRoutes({List(kListPath, ReleaseListJson({Release("v2.0.0", {Zip("2.0.0", size), Sums("2.0.0")})}))});
+    UpdateCheckResult out;
+    EXPECT_EQ(RunUpdateCheck(task, Config(*server, "1.0.0"), "stable", false, &out), "") << size;
+    ASSERT_TRUE(out.release.has_value()) << size;
+    EXPECT_EQ(out.release->version, "2.0.0");
+    EXPECT_EQ(out.release->size, 0u);
+    EXPECT_EQ(out.message, "Version 2.0.0 is out. You have version 1.0.0.");
+  }
+}
+
+TEST_F(RunUpdateCheckTest, ANewerReleaseThatCannotBeTrustedIsNamedNotHidden) {
+  const std::string list =
+      ReleaseListJson({Release("v3.0.0", {Zip("3.0.0", "1e400")}), Release("v2.0.0", {Zip("2.0.0", "1e30")}),
+                       Release("v1.0.0", {Zip("1.0.0", "100")})});
+  auto server = Serve({List(kListPath, list)});
+  UpdateCheckResult out;
+  out.release = ReleaseInfo{};
+  EXPECT_EQ(RunUpdateCheck(task, Config(*server, "1.0.0"), "stable", false, &out), "");
+  EXPECT_FALSE(out.release.has_value());
+  EXPECT_EQ(out.message,
+            "Version 3.0.0 is out, but its download is listed with a size that cannot be trusted, so it is not "
+            "offered. You have version 1.0.0.");
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "update: example-owner/tobble-port: version 3.0.0 lists a size for TobblePort-3.0.0-linux-x64.zip "
+                     "that cannot be trusted",
+                     "update: stable: stable 1.0.0, beta not asked, this is 1.0.0"}));
+
+  // One that is not newer than the installed version changes nothing, and a trusted newer one is offered.
+  EXPECT_EQ(RunUpdateCheck(task, Config(*server, "3.0.0"), "stable", false, &out), "");
+  EXPECT_EQ(out.message, "You have the newest version (3.0.0).");
+  server->SetRoutes({List(kListPath, ReleaseListJson({Release("v3.0.0", {Zip("3.0.0", "1e400")}),
+                                                       Release("v2.0.0", {Zip("2.0.0", "100")})}))});
+  EXPECT_EQ(RunUpdateCheck(task, Config(*server, "1.0.0"), "stable", false, &out), "");
+  ASSERT_TRUE(out.release.has_value());
+  EXPECT_EQ(out.release->version, "2.0.0");
 }
 
 TEST_F(RunUpdateCheckTest, AServiceThatCannotBeReachedLeavesTheResultAlone) {

@@ -298,6 +298,27 @@ TEST_F(RunUpdateTest, AFullDiskLeavesTheFolderAsItWas) {
   EXPECT_TRUE(Contains(lines, "update: install: could not write movie.bin.new: No space left on device"));
 }
 
+// A folder of the game moved away and replaced by a link: the update names it, every time, instead of failing
+// its download's check.
+TEST_F(RunUpdateTest, AFolderReplacedByALinkIsNamedAsTheCause) {
+  const std::string moved = dir / "moved-data";
+  fs::rename(game + "/data", moved);
+  fs::create_directory_symlink(moved, game + "/data");
+  const std::string before = FolderFingerprint(game);
+  const std::string moved_before = FolderFingerprint(moved);
+  ReleaseInfo release = Publish(Version2());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    lines.clear();
+    EXPECT_EQ(RunUpdate(task, Config(), release, nullptr),
+              "data in the game folder is a link to another place, so nothing was changed. Put the folder itself "
+              "back there and try again.");
+    EXPECT_TRUE(Contains(lines, "update: install: data is a link, so data/level1.bin is not installed through it"));
+  }
+  EXPECT_EQ(FolderFingerprint(game), before);
+  EXPECT_EQ(FolderFingerprint(moved), moved_before);
+  EXPECT_TRUE(test::SideFiles(game).empty());
+}
+
 TEST_F(RunUpdateTest, ACancelBeforeTheInstallChangesNothing) {
   const std::string before = FolderFingerprint(game);
   ReleaseInfo release = Publish(Version2());
@@ -307,26 +328,22 @@ TEST_F(RunUpdateTest, ACancelBeforeTheInstallChangesNothing) {
   EXPECT_FALSE(Exists(staging + "/files"));
 }
 
-// A staging folder in the shared temporary folder that is a link to somebody's folder is refused, and nothing
+// A staging folder in the user's temporary folder that is a link to somebody's folder is refused, and nothing
 // behind the link is removed.
 TEST_F(RunUpdateTest, AStagingFolderThatIsALinkIsLeftAsFound) {
-  const std::string temp = dir / "shared-temp";
+  const std::string runtime = dir / "run-user";
   const std::string target = dir / "somebody-else";
   WriteFile(target + "/files/keep.txt", "not the launcher's");
-  fs::create_directories(temp);
-  fs::create_directory_symlink(target, temp + "/qst_update_port");
-  const char* old_tmpdir = std::getenv("TMPDIR");
-  const std::string saved = old_tmpdir ? old_tmpdir : "";
-  ::setenv("TMPDIR", temp.c_str(), 1);
+  fs::create_directories(runtime + "/qst-launcher");
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directory_symlink(target, runtime + "/qst-launcher/qst_update_port");
+  ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
 
   UpdaterConfig config = Config();
   config.temp_dir.clear();
   const std::string before = FolderFingerprint(game);
-  const std::string result = RunUpdate(task, config, Publish(Version2()), nullptr);
-
-  if (old_tmpdir) ::setenv("TMPDIR", saved.c_str(), 1);
-  else ::unsetenv("TMPDIR");
-  EXPECT_EQ(result, "The download folder is not safe to use, so nothing was changed.");
+  EXPECT_EQ(RunUpdate(task, config, Publish(Version2()), nullptr),
+            "The download folder is not safe to use, so nothing was changed.");
   EXPECT_EQ(ReadFile(target + "/files/keep.txt"), "not the launcher's");
   EXPECT_EQ(FolderFingerprint(game), before);
 }
@@ -343,6 +360,9 @@ TEST(InstallResultMessage, GivesOneSentencePerOutcome) {
       {{kInstallMoveFailed, "data/a.bin"},
        "data/a.bin is in use by another program, so the update was undone and nothing was changed. Close that "
        "program and try again."},
+      {{kInstallThroughLink, "data"},
+       "data in the game folder is a link to another place, so nothing was changed. Put the folder itself back "
+       "there and try again."},
       {{7, "a.bin"}, kCannotWrite},
   };
   for (const Case& c : cases) EXPECT_EQ(InstallResultMessage(c.result), c.expected) << c.result.code;

@@ -119,7 +119,11 @@ class SelfUpdate(unittest.TestCase):
     def run_launcher(self, args, **changes):
         temp = os.path.join(self.work, "tmp")
         os.makedirs(temp, exist_ok=True)
-        env = launcher_env(self.folder.exe, TMPDIR=temp, **changes)
+        # The user's own runtime folder, where the launcher stages its update, out of the shared one.
+        runtime = os.path.join(self.work, "run")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        env = launcher_env(self.folder.exe, TMPDIR=temp, XDG_RUNTIME_DIR=runtime, **changes)
         return subprocess.run([self.folder.exe] + args, cwd=self.base, env=env, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=RUN_SECONDS)
 
@@ -136,6 +140,11 @@ class SelfUpdate(unittest.TestCase):
 
     def test_installs_the_newer_release_and_restarts_into_it_with_the_same_arguments(self):
         files = self.publish()
+        # Another local user taking the staging folder's name in the shared temporary folder blocks nothing.
+        shared = os.path.join(self.work, "tmp")
+        os.makedirs(shared, exist_ok=True)
+        with open(os.path.join(shared, "qst_update_tobble_skidorama_recompiled"), "w") as f:
+            f.write("somebody else's")
         args = ["--view", "projects", "--hover", "0", "a word with spaces"]
         result = self.run_launcher(args, TSK_RELEASE_SERVER=self.server.base)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
@@ -149,6 +158,7 @@ class SelfUpdate(unittest.TestCase):
         with open(self.folder.join("update-files.txt"), "rb") as f:
             self.assertEqual(f.read(), file_list("9.9.9", files))
         self.assertEqual([n for n in os.listdir(self.base) if n.endswith((".old", ".new", ".undo"))], [])
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.work, "run", "qst-launcher")).st_mode), 0o700)
         paths = [r["path"] for r in self.server.requests()]
         self.assertIn("/repos/%s/releases" % REPO, paths)
         self.assertIn("/dl/" + ASSET, paths)
