@@ -140,6 +140,8 @@ TEST(TomlTextTest, KeysAreQuotedOnlyWhenTomlNeedsIt) {
       {"window_width", "window_width", "window_width"},
       {"mod.frame-rate.rate", "mod.frame-rate.rate", "mod.frame-rate.rate"},
       {"a . b", "a . b", "a.b"},
+      {" fps", "\" fps\"", " fps"},
+      {"fps\t", "\"fps\\t\"", "fps\t"},
       {"a.\"b c\"", "a.\"b c\"", "a.b c"},
       {"my key", "\"my key\"", "my key"},
       {"a=b", "\"a=b\"", "a=b"},
