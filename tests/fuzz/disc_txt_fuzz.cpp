@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_target.h"
 #include "install/disc_txt.h"
+#include "install/psx_disc_text.h"
 #include "install/psx_test_game.h"
 #include "support/temp_dir.h"
 
@@ -28,13 +29,6 @@ const test::PsxTestGame& Game() {
   }();
   (void)laid_out;
   return game;
-}
-
-std::string Trim(std::string_view text) {
-  const char* blanks = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
 }
 
 }  // namespace
@@ -66,9 +60,9 @@ void CheckInput(std::string_view input) {
   QST_FUZZ_CHECK(installed.disc >= game.discs.data() && installed.disc < game.discs.data() + game.discs.size());
   const std::size_t end = input.find('\n');
   QST_FUZZ_CHECK(input.size() <= 4096 && end != std::string_view::npos);
-  QST_FUZZ_CHECK(installed.disc->serial == Trim(input.substr(0, end)));
+  QST_FUZZ_CHECK(installed.disc->serial == hub::TrimSpace(input.substr(0, end)));
   const std::string_view rest = input.substr(end + 1);
-  QST_FUZZ_CHECK(installed.cue_path == data + "/" + Trim(rest.substr(0, rest.find('\n'))));
+  QST_FUZZ_CHECK(installed.cue_path == data + "/" + hub::TrimSpace(rest.substr(0, rest.find('\n'))));
   const std::string real = fs::weakly_canonical(installed.cue_path).string();
   QST_FUZZ_CHECK(real.rfind(fs::canonical(data).string() + "/", 0) == 0);
   QST_FUZZ_CHECK(fs::is_regular_file(fs::symlink_status(installed.cue_path)));

@@ -8,6 +8,7 @@
 
 #include "core/hub_config.h"
 #include "core/psx_port_settings.h"
+#include "core/settings_file.h"
 #include "core/text_lines.h"
 #include "fuzz/fuzz_target.h"
 #include "support/memory_settings.h"
@@ -18,12 +19,7 @@ namespace {
 
 using Settings = std::map<std::pair<std::string, std::string>, std::string>;  // (section, key) -> value
 
-std::string Trim(std::string_view text) {
-  const char* blanks = " \t\r\n";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
-}
+std::string Trim(std::string_view text) { return std::string(TrimBlanks(text, " \t\r\n")); }
 
 // Sections and keys as the launcher names them: bare TOML key characters only.
 bool IsName(std::string_view text) {
@@ -48,16 +44,14 @@ Settings Read(const std::vector<std::string>& lines) {
     if (text.empty() || text[0] == '#') continue;
     if (text[0] == '[') {
       const std::size_t close = text.find(']');
-      const std::string rest = close == std::string::npos ? "x" : Trim(std::string_view(text).substr(close + 1));
-      const std::string name = close == std::string::npos ? "" : text.substr(1, close - 1);
-      counted = (rest.empty() || rest[0] == '#') && seen.insert(name).second;
-      section = name;
+      section = close == std::string::npos ? "" : text.substr(1, close - 1);
+      const std::string rest = close == std::string::npos ? "x" : Trim(text.substr(close + 1));
+      counted = (rest.empty() || rest[0] == '#') && seen.insert(section).second;
       continue;
     }
     const std::size_t eq = text.find('=');
     if (!counted || eq == std::string::npos) continue;
-    settings.emplace(std::make_pair(section, Trim(std::string_view(text).substr(0, eq))),
-                     Trim(std::string_view(text).substr(eq + 1)));
+    settings.emplace(std::make_pair(section, Trim(text.substr(0, eq))), Trim(text.substr(eq + 1)));
   }
   return settings;
 }
@@ -77,7 +71,8 @@ std::vector<std::string> Seeds() {
       JoinFields({"video", "window_width", "1920", port}),
       JoinFields({"launcher", "new_key", "\"quoted # value\"", port}),
       JoinFields({"controller", "vibration", "100", input}),
-      JoinFields({"audio", "volume", "80", "volume = 1\n[audio] # mine\n# volume = 2\n\n[audio]\nvolume = 3\n[[audio]]\n"}),
+      JoinFields({"audio", "volume", "80",
+                  "volume = 1\n[audio] # mine\n# volume = 2\n\n[audio]\nvolume = 3\n[[audio]]\n"}),
   };
 }
 
@@ -87,9 +82,8 @@ void CheckInput(std::string_view input) {
   const std::string key(fields[1]);
   const std::string value(fields[2]);
   // The launcher's own sections, keys and values: names, and values on one line without blanks around them.
-  if (!IsName(section) || !IsName(key) || value.find_first_of("\r\n") != std::string::npos || Trim(value) != value) {
-    return;
-  }
+  const bool one_line = value.find_first_of("\r\n") == std::string::npos && Trim(value) == value;
+  if (!IsName(section) || !IsName(key) || !one_line) return;
   const std::string path = ScratchDir() + "/settings.toml";
   test::WriteFile(path, std::string(fields[3]));
 

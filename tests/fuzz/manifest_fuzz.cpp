@@ -56,9 +56,9 @@ std::vector<std::string> Seeds() {
                          {"Data/Levels/ONE.bin", "other case"},
                          {"name with spaces.txt", ""},
                          {"caf\xC3\xA9/\xE2\x80\x94.txt", "utf-8"}});
-  const std::string list = test::FileListFor(
-      root, {"Port.exe", "data/levels/one.bin", "Data/Levels/ONE.bin", "name with spaces.txt", "caf\xC3\xA9/\xE2\x80\x94.txt"},
-      "1.4.2");
+  const std::vector<std::string> paths = {"Port.exe", "data/levels/one.bin", "Data/Levels/ONE.bin",
+                                          "name with spaces.txt", "caf\xC3\xA9/\xE2\x80\x94.txt"};
+  const std::string list = test::FileListFor(root, paths, "1.4.2");
   std::string crlf = "\xEF\xBB\xBF";
   for (char c : list) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   return {list, crlf, list + std::string(64, 'a') + " 5 ../outside\n", list.substr(0, list.size() - 1)};

@@ -5,16 +5,11 @@
 
 #include "core/text_file_settings.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/settings_properties.h"
 #include "support/temp_dir.h"
 
 namespace qst::fuzz {
 namespace {
-
-// What a save writes for lines kept as they were: each line ends in LF, so a last line without one gains it.
-std::string SavedForm(const std::string& file) {
-  const std::size_t bom = file.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  return file.size() > bom && file.back() != '\n' ? file + "\n" : file;
-}
 
 // A key that a "key = value" line can hold: anything else stays in memory only.
 bool FileCanHold(const std::string& key) {
@@ -68,12 +63,7 @@ void CheckInput(std::string_view input) {
       if (c == '\r' || c == '\n') c = ' ';
     }
     if (ReadsBackWhole(value)) QST_FUZZ_CHECK(again.Get(key, "") == value);
-    for (const auto& [other, other_value] : before) {
-      if (other == key) continue;
-      auto it = again.values.find(other);
-      QST_FUZZ_CHECK(it != again.values.end() && it->second == other_value);
-    }
-    for (const auto& [other, other_value] : again.values) QST_FUZZ_CHECK(other == key || before.count(other));
+    CheckOtherKeysKept(before, again.values, key);
   }
 
   store.ClearAll();

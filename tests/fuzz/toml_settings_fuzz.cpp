@@ -1,6 +1,6 @@
-// A game's TOML settings file on any bytes (the input is a key, a value, then the file, split by NUL bytes): a save that
-// changes nothing writes the same bytes, a value set reads back as written (quoted strings included), every other
-// key keeps its value, and a cleared store leaves no setting in the file.
+// A game's TOML settings file on any bytes (the input is a key, a value, then the file, split by NUL bytes): a save
+// that changes nothing writes the same bytes, a value set reads back as written (quoted strings included), every
+// other key keeps its value, and a cleared store leaves no setting in the file.
 #include <cstdlib>
 
 #include "core/file_helpers.h"
@@ -8,6 +8,7 @@
 #include "core/psx_port_settings.h"
 #include "core/toml_settings.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/settings_properties.h"
 #include "support/memory_settings.h"
 #include "support/temp_dir.h"
 
@@ -15,12 +16,6 @@ namespace qst::fuzz {
 namespace {
 
 using hub::TomlSettings;
-
-// What a save writes for lines kept as they were: each line ends in LF, so a last line without one gains it.
-std::string SavedForm(const std::string& file) {
-  const std::size_t bom = file.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  return file.size() > bom && file.back() != '\n' ? file + "\n" : file;
-}
 
 // The value as a TOML file can hold it: each byte of a broken UTF-8 sequence becomes U+FFFD.
 std::string AsValidUtf8(std::string_view value) {
@@ -96,12 +91,7 @@ void CheckInput(std::string_view input) {
     QST_FUZZ_CHECK(store.Save());
     TomlSettings again(path);
     QST_FUZZ_CHECK(again.Get(key, "") == AsValidUtf8(value));
-    for (const auto& [other, other_value] : before) {
-      if (other == key) continue;
-      auto it = again.values.find(other);
-      QST_FUZZ_CHECK(it != again.values.end() && it->second == other_value);
-    }
-    for (const auto& [other, other_value] : again.values) QST_FUZZ_CHECK(other == key || before.count(other));
+    CheckOtherKeysKept(before, again.values, key);
   }
 
   store.ClearAll();
