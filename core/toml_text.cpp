@@ -181,10 +181,13 @@ bool IsTomlBareScalar(std::string_view text) {
 }
 
 std::string TomlKeyText(std::string_view key) {
-  // A key that is one whole quoted string is read back as the text inside it, so it needs quotes of its own.
+  // A key that is one whole quoted string is read back as the text inside it, so it needs quotes of its own; so
+  // does one with a blank at either end, which a reader trims away.
   std::size_t end = 0;
   ReadTomlQuoted(key, &end);
-  if (end != key.size() && IsValidTomlKey(key)) return std::string(key);
+  const bool blank_end = !key.empty() && (key.front() == ' ' || key.front() == '\t' || key.back() == ' ' ||
+                                          key.back() == '\t');
+  if (end != key.size() && !blank_end && IsValidTomlKey(key)) return std::string(key);
   return QuoteTomlString(key);
 }
 

@@ -54,8 +54,8 @@ const char* DefaultName(KnownFolder folder) {
   return "";
 }
 
-// The value of `key` in a user-dirs.dirs file: lines of KEY="value" in shell quoting, where the value is "$HOME"
-// followed by a path or an absolute path. "" when the key is absent or its value has another form.
+}  // namespace
+
 std::string UserDirsValue(const std::string& file, const std::string& key, const std::string& home) {
   std::string found;
   std::istringstream lines(file);
@@ -90,6 +90,8 @@ std::string UserDirsValue(const std::string& file, const std::string& key, const
   }
   return found;
 }
+
+namespace {
 
 // Undoes the octal escapes (\040 for a space) that the kernel writes into mount table fields.
 std::string UnescapeMountField(const std::string& field) {

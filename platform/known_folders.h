@@ -17,6 +17,11 @@ std::string HomeFolder();
 // The root folder stands in when none is found (as in a container whose root is an overlay).
 std::vector<std::string> FixedDriveRoots();
 
+// The value of `key` in the text of a user-dirs.dirs file: lines of KEY="value" in shell quoting, where the value is
+// "$HOME" (replaced by `home`) followed by a path, or an absolute path; a later line overrides an earlier one, and
+// trailing '/' are dropped. "" when the key is absent or its value has another form.
+std::string UserDirsValue(const std::string& file, const std::string& key, const std::string& home);
+
 // The mount points of a mount table in the form of /proc/self/mounts that FixedDriveRoots keeps, in table order,
 // each once.
 std::vector<std::string> ParseMountTable(const std::string& table);

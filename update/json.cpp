@@ -218,6 +218,8 @@ bool ParseJsonValue(JsonParser& p, JsonValue& value, int depth) {
   return true;
 }
 
+JsonValue::JsonValue() = default;
+
 const JsonValue* JsonValue::FindMember(std::string_view key) const {
   if (type != Type::Object) return nullptr;
   for (const auto& member : object) {

@@ -19,6 +19,9 @@ struct JsonValue {
   std::vector<JsonValue> array;                         // in document order
   std::vector<std::pair<std::string, JsonValue>> object;  // in document order; repeated keys kept
 
+  // Defined out of line: an implicit one would make clang instantiate the pair above while JsonValue is incomplete.
+  JsonValue();
+
   // The first member whose key equals `key` byte for byte; null when there is none or this is no object.
   const JsonValue* FindMember(std::string_view key) const;
   // The first such member's text when it is a string, else "".
