@@ -50,7 +50,7 @@ std::vector<std::string> Seeds() {
   return {
       test::CueSheetFor("disc.bin", SectorLayout::kRawMode2),
       test::CueSheetFor("sub/track 2.bin", SectorLayout::kPlain2048),
-      hub::LoneImageCueSheet("disc.bin", 2352),
+      hub::LoneImageCueSheet("disc.bin", /*raw_sectors=*/true),
       "FILE \"disc.bin\" BINARY\n  TRACK 01 MODE2/2352\nFILE \"sub/track 2.bin\" BINARY\n  TRACK 02 AUDIO\n"
       "FILE out/outside.bin BINARY\nFILE \"abs.bin\" BINARY\nFILE ../outside.bin BINARY\nfile pipe.bin wave\n"
       "FILE Folder.bin BINARY\nFILE \"/etc/passwd\" BINARY\nFILE \"sub/../disc.bin\" BINARY\n",
@@ -76,7 +76,7 @@ void CheckInput(std::string_view input) {
 
   const std::string track = hub::ResolveDataTrack(cue);
   if (!track.empty()) {
-    QST_FUZZ_CHECK(!names.empty() && track == folder + "/" + names.front());
+    QST_FUZZ_CHECK(!names.empty() && track == folder + "/" + hub::ResolveTrackName(folder, names.front()));
     QST_FUZZ_CHECK(Inside(track));
   }
   QST_FUZZ_CHECK(hub::DiscImageSize(cue) <= names.size() * kInsideBytes);
