@@ -5,6 +5,7 @@
 #include "core/file_helpers.h"
 #include "install/psx_disc_text.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/write_back.h"
 #include "update/manifest.h"
 
@@ -29,7 +30,7 @@ bool ExtractedFile::Create(const std::string& target) {
   Discard();
   target_ = target;
   const std::string stem =
-      hub::JoinPath(hub::FolderOf(target), hub::FileNameOf(target).substr(0, kMaxNameBytesKept));
+      plat::JoinPath(hub::FolderOf(target), hub::FileNameOf(target).substr(0, kMaxNameBytesKept));
   for (int i = 0; i < kTemporaryNamesTried; ++i) {
     const std::string candidate = i == 0 ? stem + ".tmp" : stem + "." + std::to_string(i) + ".tmp";
     // Exclusive creation: whatever holds the name already (an extracted file, a link) is never written through.

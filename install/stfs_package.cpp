@@ -13,6 +13,7 @@
 #include "install/byte_order.h"
 #include "install/extracted_file.h"
 #include "install/psx_disc_text.h"
+#include "platform/paths.h"
 #include "platform/regular_file.h"
 #include "update/manifest.h"
 
@@ -322,7 +323,7 @@ bool StfsPackage::ExtractAll(const std::string& destination, const ExtractCallba
   // 5. Each entry in file-table order.
   for (const StfsEntry& entry : entries_) {
     if (callback && !callback(entry, done, total)) return Fail(error, "Cancelled");
-    const std::string target = hub::JoinPath(base, entry.full_path);
+    const std::string target = plat::JoinPath(base, entry.full_path);
     fs::create_directories(PathFromUtf8(entry.is_directory ? target : hub::FolderOf(target)), ec);
     if (ec) return Fail(error, "Failed to create directory: " + ec.message());
     if (entry.is_directory) continue;

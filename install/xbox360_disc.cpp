@@ -12,6 +12,7 @@
 #include "install/psx_disc_text.h"
 #include "install/xdvdfs_image.h"
 #include "install/xex_title_id.h"
+#include "platform/paths.h"
 #include "update/ascii_case.h"
 
 namespace qst {
@@ -142,7 +143,7 @@ void ExtractXdvdfsDirectory(Extraction& x, std::uint32_t sector, std::uint32_t s
       return;
     }
     if (!IsSafeEntryName(entry.name)) continue;
-    const std::string target = hub::JoinPath(folder, entry.name);
+    const std::string target = plat::JoinPath(folder, entry.name);
     if (entry.is_directory) {
       if (depth < kMaxDiscDepth) ExtractXdvdfsDirectory(x, entry.sector, entry.size, target, depth + 1);
     } else {
