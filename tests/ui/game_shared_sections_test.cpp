@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -153,17 +152,10 @@ TEST_F(SharedSectionsTest, SavesAndInstallRowsByInstallStateBackupsAndJob) {
             "Puts this backup in place of your saves. Your current saves are backed up first.");
 
   // A running saves job stands at the top as a progress row; the links stay where they are.
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  ASSERT_TRUE(app_->games[0]->saves_task.Start("Backing up", [released](Task&) {
-    released.wait();
-    return std::string();
-  }));
+  test::HeldJob job(app_->games[0]->saves_task, "Backing up");
   const Shown busy = ShowSection(0, kSaves);
   EXPECT_EQ(busy.Labels(), expected);
   EXPECT_FLOAT_EQ(busy.height, with_backups.height + 58.0f);
-  release.set_value();
-  FinishSavesJob();
 }
 
 TEST_F(SharedSectionsTest, ChangesToTheSavesAndTheFolderAreRefusedWhileTheGameOrItsJobRuns) {
@@ -221,12 +213,7 @@ TEST_F(SharedSectionsTest, WhileASavesJobRunsThePressesDoNothing) {
   ASSERT_TRUE(test::InstallRecordingPsxGame(Game(), folder_ / "port-run"));
   app_->RefreshInstallStates();
   WriteFile(SavesDir(Game()) + "/memcard1.mcd", "card one");
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  ASSERT_TRUE(app_->games[0]->saves_task.Start("Working", [released](Task&) {
-    released.wait();
-    return std::string();
-  }));
+  test::HeldJob job(app_->games[0]->saves_task, "Working");
   const Shown shown = ShowSection(0, kSaves);
   for (const char* label : {"Back up saves", "Delete saves", "Remove game"}) {
     SCOPED_TRACE(label);
@@ -236,8 +223,7 @@ TEST_F(SharedSectionsTest, WhileASavesJobRunsThePressesDoNothing) {
     EXPECT_FALSE(dash::IsModalOpen());
     EXPECT_EQ(dash::GetToast().text, "");
   }
-  release.set_value();
-  FinishSavesJob();
+  job.Release();
   EXPECT_TRUE(ListBackups(Game()).empty());
   EXPECT_EQ(InstallState(Game()), kReadyToPlay);
 }

@@ -20,6 +20,7 @@
 #include "support/configparser_reader.h"
 #include "support/recording_port.h"
 #include "support/tomllib_reader.h"
+#include "support/virtual_pad.h"
 #include "ui/input_snapshot.h"
 #include "ui/section_test_app.h"
 
@@ -210,13 +211,7 @@ class PsxSectionsInputTest : public PsxSectionsTest {
     while (SDL_PollEvent(&e)) dash::ProcessInputEvent(e);
   }
   void Attach(const char* name) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name;
-    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    const int device = test::AttachVirtualPad(name);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* joystick = SDL_JoystickOpen(device);
     ASSERT_NE(joystick, nullptr) << SDL_GetError();
