@@ -37,8 +37,8 @@ const std::vector<ChoiceOption> kAudioLatencies = {{"low", "Low"}, {"normal", "N
 bool UpscalerOff(const SettingsStore& store) { return store.Get("upscaler", "off") == "off"; }
 
 void DisplayRows(const GameInfo& game, SettingsStore& store, dash::Rows& rows) {
-  rows.Choice("Window mode", "Borderless fills the screen at your desktop resolution. Alt+Enter switches while you play.",
-              "window_mode", "borderless", kWindowModes);
+  rows.Choice("Window mode", "Borderless fills the screen at your desktop resolution. Alt+Enter switches while you "
+              "play.", "window_mode", "borderless", kWindowModes);
   rows.Choice("Resolution", "The size the game is drawn at and shown, and the size of its window when windowed. "
               "Higher sizes look sharper and need a faster graphics card.", "resolution", "screen", kResolutions);
   rows.Choice("Monitor", "Which screen the game opens on.", "monitor", "0", kMonitors);
