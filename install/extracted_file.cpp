@@ -5,6 +5,7 @@
 #include "core/file_helpers.h"
 #include "install/psx_disc_text.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/write_back.h"
 #include "update/manifest.h"
 #include "platform/paths.h"

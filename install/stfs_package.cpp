@@ -13,6 +13,7 @@
 #include "install/byte_order.h"
 #include "install/extracted_file.h"
 #include "install/psx_disc_text.h"
+#include "platform/paths.h"
 #include "platform/regular_file.h"
 #include "update/manifest.h"
 #include "platform/paths.h"

@@ -12,6 +12,7 @@
 #include "install/psx_disc_text.h"
 #include "install/xdvdfs_image.h"
 #include "install/xex_title_id.h"
+#include "platform/paths.h"
 #include "update/ascii_case.h"
 #include "platform/paths.h"
 

@@ -4,15 +4,19 @@
 
 #include "core/hub_config.h"
 #include "ui/app_state.h"
+#include "ui/game_shared_sections.h"
 #include "ui/home_screen_sources.h"
+#include "ui/psx_game_sections.h"
 
 namespace qst::hub {
 
 std::vector<Section> SectionsForGame(AppState& app, int game) {
   std::vector<Section> sections;
   if (!app.ValidGame(game) || game >= GameCount()) return sections;
-  // PENDING(a game's settings): PsxGameSections(app, game) for a PlayStation game, else GameSections(app, game);
-  // both end with AddSharedSections. Until then a game's page has no sections: its frame, hint bar and Back.
+  if (Games()[game].source_kind == kPlayStationSource) return PsxGameSections(app, game);
+  // PENDING(the Xbox 360 port's sections): GameSections(app, game), the port's own sections followed by the
+  // shared ones. Until then such a game's page has the shared sections alone.
+  AddSharedSections(app, game, sections);
   return sections;
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "core/text_file_settings.h"
 #include "install/disc_txt.h"
 #include "install/game_jobs.h"
+#include "support/recording_port.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
 #include "ui/modal.h"
@@ -34,17 +34,6 @@ namespace {
 using test::Exists;
 using test::ReadFile;
 using test::WriteFile;
-
-// A port that notes, in `record`, its arguments one a line, its working folder and the files it finds there,
-// then ends.
-std::string RecordingPort(const std::string& record) {
-  return "#!/bin/sh\n"
-         "out=" + test::ShellQuoted(record) + "\n"
-         "mkdir -p \"$out\"\n"
-         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out/args.txt\"\n"
-         "pwd > \"$out/cwd.txt\"\n"
-         "find . -type f | sort > \"$out/files.txt\"\n";
-}
 
 class PlayTest : public test::ScreenTest {
  protected:
@@ -67,22 +56,7 @@ class PlayTest : public test::ScreenTest {
   static const GameInfo& Game(int index) { return Games()[index]; }
 
   // The port in the USA region folder, as a script, with the disc installed beside it.
-  void InstallPsxGame(int index) {
-    const GameInfo& game = Game(index);
-    const std::string port = GameDir(game) + "/usa/" + game.exe;
-    WriteFile(port, RecordingPort(folder_ / "port-run"));
-    ::chmod(port.c_str(), 0755);
-    WriteFile(GameDataDir(game) + "/Tobble Skidorama (USA).cue", "FILE \"x.bin\" BINARY\n");
-    ASSERT_TRUE(WriteDiscTxt(GameDataDir(game), "QRSU-00417", "Tobble Skidorama (USA).cue"));
-  }
-
-  // Watches until the started port has ended, as the frame loop does.
-  static void WaitForPortEnd(App& app) {
-    while (app.game_process) {
-      app.WatchGameProcess();
-      if (app.game_process) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
+  void InstallPsxGame(int index) { ASSERT_TRUE(test::InstallRecordingPsxGame(Game(index), folder_ / "port-run")); }
 
   std::string RunRecord(const std::string& name) { return ReadFile(folder_ / ("port-run/" + name)); }
 
@@ -380,7 +354,7 @@ TEST_F(PlayTest, AnotherGameGetsItsDataRootAndATestRunItsOwnUserFolder) {
   GetHubConfig().games[0].source_kind = 0;
   const GameInfo& game = Game(0);
   const std::string port = GameExePath(game);
-  WriteFile(port, RecordingPort(folder_ / "port-run"));
+  WriteFile(port, test::RecordingPortScript(folder_ / "port-run"));
   ::chmod(port.c_str(), 0755);
   struct Case {
     const char* launcher_argument;

@@ -3,9 +3,11 @@
 // folders under the shared base folder belong to this test process), one GameState per game, and nothing started.
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -77,6 +79,14 @@ class ScreenTest : public HeadlessDash {
     std::filesystem::remove_all(hub::GameDir(info));
     if (version) WriteFile(hub::GameDir(info) + "/update-files.txt", std::string("version ") + version + "\n");
     app_->installed_versions[game] = hub::InstalledVersion(info);
+  }
+
+  // Watches until the started port has ended, as the frame loop does.
+  static void WaitForPortEnd(hub::App& app) {
+    while (app.game_process) {
+      app.WatchGameProcess();
+      if (app.game_process) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
   TempDir folder_;

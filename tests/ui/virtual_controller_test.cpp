@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "support/virtual_pad.h"
 #include "ui/headless_dash.h"
 
 namespace qst::hub::dash {
@@ -36,13 +37,7 @@ class VirtualControllerTest : public qst::test::HeadlessDash {
   }
 
   void Attach() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test pad";
-    device_ = SDL_JoystickAttachVirtualEx(&desc);
+    device_ = test::AttachVirtualPad("Test pad");
     ASSERT_GE(device_, 0) << SDL_GetError();
     joystick_ = SDL_JoystickOpen(device_);
     ASSERT_NE(joystick_, nullptr) << SDL_GetError();

@@ -6,52 +6,20 @@ import sys
 import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
-from launcher_run import BaseFolder  # noqa: E402
-from screenshot_pixels import (HEIGHT, SCALE, WIDTH, brightest, colour_count, px, read_pixels,  # noqa: E402
-                               white_share)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from settings_shots import (BOTTOM, HEIGHT, SCALE, BaseFolder, SettingsShots, brightest, px, rect,  # noqa: E402
+                            white_share)
 
 SETTINGS_FILE = "tobble_skidorama.txt"
-BOTTOM = HEIGHT / SCALE  # the dash's bottom edge in layout units
 
 
-def frames_for(presses):
-    """Enough frames for the replayed presses (the first after 12 frames, then one every 6) and for the page that
-    the last one opened to have slid into place."""
-    return str(12 + 6 * max(len(presses) - 1, 0) + 40)
-
-
-def rect(rows, x0, y0, x1, y1):
-    """The pixels of a rectangle given in layout units."""
-    return [row[3 * px(x0):3 * px(x1)] for row in rows[px(y0):px(y1)]]
-
-
-class SettingsPages(unittest.TestCase):
+class SettingsPages(SettingsShots, unittest.TestCase):
     def setUp(self):
         self.assertIn("DISPLAY", os.environ, "run under xvfb-run")
         self.folder = BaseFolder()
 
     def tearDown(self):
         self.folder.remove()
-
-    def shot(self, view, *presses):
-        args = ["--screenshot", "shot.bmp", "--offline", "--view", view, "--frames", frames_for(presses)]
-        if presses:
-            args += ["--press", ",".join(presses)]
-        result = self.folder.run(*args)
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        w, h, rows = read_pixels(self.folder.join("shot.bmp"))
-        self.assertEqual((w, h), (WIDTH, HEIGHT))
-        self.assertGreater(colour_count(rows), 50, "the screenshot is blank")
-        return rows
-
-    # The section names stand from (48, 96), 48 high and 54 apart; the right part of an entry holds no text.
-    def entry_white(self, rows, j):
-        top = 96 + 54 * j
-        return white_share(rows, px(250), px(top + 10), px(320), px(top + 38))
-
-    def hint_bar(self, rows):
-        return brightest(rows, px(700), int(HEIGHT - 43 * SCALE), int(WIDTH - 42 * SCALE), int(HEIGHT - 9 * SCALE))
 
     def test_every_section_of_the_launchers_page(self):
         sections = {}
@@ -70,7 +38,7 @@ class SettingsPages(unittest.TestCase):
                 self.assertGreaterEqual(brightest(rows, px(372), px(146), px(940), px(BOTTOM - 70)), 200)
                 self.assertGreaterEqual(self.hint_bar(rows), 180)
                 # No help panel while the section list has the focus.
-                self.assertLess(brightest(rows, px(990), px(160), px(1200), px(190)), 60)
+                self.assertLess(self.help_panel(rows), 60)
                 sections[j] = rect(rows, 372, 146, 940, BOTTOM - 70)
         # Each section draws rows of its own.
         self.assertNotEqual(sections[0], sections[1])
@@ -92,7 +60,7 @@ class SettingsPages(unittest.TestCase):
         rows = self.shot("settings", "right")
         self.assertLess(self.entry_white(rows, 0), 0.1)  # the chosen entry is only tinted now
         # The help panel's label at (990, 164).
-        self.assertGreaterEqual(brightest(rows, px(990), px(160), px(1200), px(190)), 200)
+        self.assertGreaterEqual(self.help_panel(rows), 200)
         # The highlight's white outline around the first row, 60 high from y = 146.
         self.assertGreaterEqual(brightest(rows, px(372), px(150), px(376), px(200)), 200)
 
@@ -129,10 +97,11 @@ class SettingsPages(unittest.TestCase):
             ("settings", ("right", "b", "b"), home),
             ("home", ("right", "right", "right", "right", "a", "b"), home_at_settings_tile),
             ("game:0", ("b",), game_page),
-            ("game:0:Saves and install", ("b",), game_page),
+            # Opened at a named section, the rows have the focus: the first B goes back to the section list.
+            ("game:0:Saves and install", ("b", "b"), game_page),
             ("hub:0", ("right", "a", "b"), game_page),
-            ("hub:0", ("right", "right", "a", "b"), game_page),
-            ("hub:0", ("down", "a", "b"), game_page),
+            ("hub:0", ("right", "right", "a", "b", "b"), game_page),
+            ("hub:0", ("down", "a", "b", "b"), game_page),
         ]
         for view, presses, where in cases:
             with self.subTest(view=view, presses=presses):
