@@ -86,10 +86,15 @@ void PressSteamTile(AppState& app) {
   // PENDING(Steam): App::SteamPressed, which does nothing before Steam has been looked for.
 }
 
-void OpenCommunityTile() {
-  // PENDING(Steam): OpenCommunityLink, which opens the same address.
+void OpenCommunityTile(AppState& app) {
+  // PENDING(Steam): OpenCommunityLink, which opens the same address; its failure is told the same way.
   const std::string& address = GetHubConfig().community_url;
-  if (!address.empty()) ShellOpen(address);
+  if (address.empty()) return;
+  if (!ShellOpen(address)) app.Toast(CommunityLinkFailedText(address), true);
+}
+
+std::string CommunityLinkFailedText(const std::string& address) {
+  return "The community page could not be opened. Its address is " + address + ".";
 }
 
 void OpenProjectsTile(AppState& app) {
