@@ -41,7 +41,9 @@ TEST(TomlTextTest, BareScalarsAgreeWithTomllib) {
     EXPECT_EQ(IsTomlBareScalar(c.text), c.bare) << c.text;
     // The independent reader: a bare scalar parses as a number or boolean, anything else does not parse at all.
     EXPECT_EQ(documents[i].valid, c.bare) << c.text << ": " << documents[i].error;
-    if (documents[i].valid) EXPECT_NE(documents[i].leaves["v"].type, "str") << c.text;
+    if (documents[i].valid) {
+      EXPECT_NE(documents[i].leaves["v"].type, "str") << c.text;
+    }
   }
   EXPECT_FALSE(IsTomlBareScalar(""));
   EXPECT_FALSE(IsTomlBareScalar(" 1"));

@@ -187,7 +187,9 @@ class InstallScreenTest : public ::testing::Test {
     spec.image_name = "Tobble Skidorama (USA).bin";
     spec.cue_name = "Tobble Skidorama (USA).cue";
     const test::PsxDisc disc = test::WritePsxDisc(dir_ / ("discs/" + serial), spec);
-    if (size > 0) EXPECT_EQ(::truncate(disc.image_path.c_str(), static_cast<off_t>(size)), 0);
+    if (size > 0) {
+      EXPECT_EQ(::truncate(disc.image_path.c_str(), static_cast<off_t>(size)), 0);
+    }
     return disc.cue_path;
   }
 
