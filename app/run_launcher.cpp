@@ -170,6 +170,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
 
   // The frame loop.
   bool quit = false;
+  int exit_code = 0;
   int frames_drawn = 0;  // counted in screenshot mode only
   const int screenshot_frame = std::max(line.options.frames, 1);
   ClickSuppression clicks;
@@ -247,7 +248,13 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
     if (screenshot_mode) {
       ++frames_drawn;
       if (frames_drawn >= screenshot_frame) {
-        WriteBmpScreenshot(line.screenshot_path, drawable_w, drawable_h, ReadBackBuffer(drawable_w, drawable_h));
+        // A run that was asked for a picture and left none has failed, and says why.
+        std::string error;
+        if (!WriteBmpScreenshot(line.screenshot_path, drawable_w, drawable_h, ReadBackBuffer(drawable_w, drawable_h),
+                                &error)) {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          exit_code = 1;
+        }
         quit = true;
       }
     }
@@ -271,7 +278,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
   SDL_DestroyWindow(window);
   SDL_Quit();
   app.reset();
-  return 0;
+  return exit_code;
 }
 
 }  // namespace qst::hub

@@ -9,7 +9,8 @@ namespace qst::hub {
 
 struct HubConfig;
 
-// Returns 0 after a normal run, 1 when the windowing library, the window or its OpenGL context failed to start.
+// Returns 0 after a normal run, 1 when the windowing library, the window or its OpenGL context failed to start,
+// or when a screenshot run could not write its picture.
 int RunLauncher(const HubConfig& config, int argc, char** argv);
 
 // The text of a drop event belongs to whoever pumps it. A dropped file's path goes to `on_file`; then the text of

@@ -49,8 +49,8 @@ void SettingsStore::SetBool(std::string_view key, bool value) { Set(key, value ?
 
 void SettingsStore::SetFloat(std::string_view key, float value, int decimals) {
   const double wide = value;
-  int size = std::snprintf(nullptr, 0, "%.*f", decimals, wide);
-  if (size < 0) return;
+  const int size = std::snprintf(nullptr, 0, "%.*f", decimals, wide);
+  if (size <= 0) return;  // a number has at least one digit
   std::string text(static_cast<std::size_t>(size) + 1, '\0');
   std::snprintf(text.data(), text.size(), "%.*f", decimals, wide);
   text.resize(static_cast<std::size_t>(size));

@@ -27,6 +27,13 @@ constexpr long kMaxFontFileBytes = 32L * 1024 * 1024;
 constexpr float kLayoutSizes[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 26, 28, 32, 48, 54};
 constexpr int kMaxSizes = static_cast<int>(sizeof(kLayoutSizes) / sizeof(kLayoutSizes[0])) + 1;
 
+// Text below this pixel size is rasterised at kOversampleH steps per pixel, so that each glyph can stand at the
+// typeface's own fractional position; snapped to whole pixels, small text gets uneven letter spacing. Larger text
+// keeps whole-pixel glyphs: there half a pixel is too little to see, and oversampling it would triple the biggest
+// part of the atlas.
+constexpr float kOversampleBelowPixels = 24.0f;
+constexpr int kOversampleH = 3;
+
 // Basic Latin and Latin-1, Latin Extended-A and -B, General Punctuation (dashes, quotes, the ellipsis).
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F, 0};
 
@@ -107,10 +114,10 @@ ImFontConfig ConfigFor(const Face& face, float pixel_size) {
   cfg.FontDataOwnedByAtlas = true;
   cfg.SizePixels = pixel_size;
   cfg.GlyphRanges = kGlyphRanges;
-  // Each size is baked for the pixel size it is drawn at, so sub-pixel oversampling would only cost atlas space.
-  cfg.OversampleH = 1;
+  const bool small = pixel_size < kOversampleBelowPixels;
+  cfg.OversampleH = small ? kOversampleH : 1;
   cfg.OversampleV = 1;
-  cfg.PixelSnapH = true;
+  cfg.PixelSnapH = !small;
   if (face.built_in) cfg.GlyphOffset.y = std::floor(pixel_size / 13.0f);
   std::snprintf(cfg.Name, sizeof(cfg.Name), "%s, %.1fpx", face.built_in ? "built-in" : "interface", pixel_size);
   return cfg;

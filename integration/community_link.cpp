@@ -8,8 +8,11 @@ namespace qst {
 std::string OpenCommunityLink() {
   const std::string& address = hub::GetHubConfig().community_url;
   if (ShellOpen(address)) return std::string();
-  // With the address the user can still open it by hand.
-  return "The community page couldn't be opened: " + address;
+  return CommunityLinkFailedText(address);
+}
+
+std::string CommunityLinkFailedText(const std::string& address) {
+  return "The community page could not be opened. Its address is " + address + ".";
 }
 
 }  // namespace qst

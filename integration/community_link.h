@@ -8,4 +8,7 @@ namespace qst {
 // sentence for the user.
 std::string OpenCommunityLink();
 
+// The sentence when the address could not be opened: it carries the address, so the user can still open it by hand.
+std::string CommunityLinkFailedText(const std::string& address);
+
 }  // namespace qst

@@ -83,7 +83,7 @@ void RunTileAction(AppState& app, int tile) {
       PressSteamTile(app);
       break;
     case HomeCommunity:
-      OpenCommunityTile();
+      OpenCommunityTile(app);
       break;
     case HomeSettings:
       app.OpenLauncherSettings();

@@ -102,9 +102,9 @@ std::string SteamTileLabel(const AppState& app) { return SteamButtonLabel(app.st
 
 void PressSteamTile(AppState& app) { app.SteamPressed(); }
 
-void OpenCommunityTile() {
+void OpenCommunityTile(AppState& app) {
   const std::string failure = OpenCommunityLink();
-  if (!failure.empty()) dash::ShowToast(failure, true);
+  if (!failure.empty()) app.Toast(failure, true);
 }
 
 void OpenProjectsTile(AppState& app) {

@@ -69,7 +69,8 @@ void RunPrimaryAction(AppState& app, int game);
 // The home screen's Steam button, community button and projects card.
 std::string SteamTileLabel(const AppState& app);
 void PressSteamTile(AppState& app);
-void OpenCommunityTile();
+// Opens the community address; when the desktop could not open it, an error toast says so with the address.
+void OpenCommunityTile(AppState& app);
 void OpenProjectsTile(AppState& app);
 
 }  // namespace qst::hub

@@ -35,11 +35,11 @@ struct Case {
   int test_install = -1;
   int test_play = -1;
   int test_download = -1;
-  std::string test_install_path = "";
-  std::string screenshot = "";
-  std::vector<int> presses = {};
+  std::string test_install_path{};
+  std::string screenshot{};
+  std::vector<int> presses{};
   bool has_release_server = false;
-  std::string release_server = "";
+  std::string release_server{};
 };
 
 TEST(LauncherOptionsTest, CommandLineTable) {

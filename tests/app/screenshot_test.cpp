@@ -90,12 +90,36 @@ TEST(ScreenshotTest, ReplacesAnOlderFile) {
   EXPECT_EQ(bytes.substr(54), std::string("\x03\x02\x01\x00", 4));
 }
 
-TEST(ScreenshotTest, UnwritablePathOrShortBufferFails) {
+TEST(ScreenshotTest, UnwritablePathOrShortBufferFailsWithASentence) {
   TempDir dir;
-  EXPECT_FALSE(WriteBmpScreenshot(dir / "missing/folder/shot.bmp", 1, 1, {1, 2, 3, 4}));
-  EXPECT_FALSE(WriteBmpScreenshot(dir.path(), 1, 1, {1, 2, 3, 4}));  // a folder
-  EXPECT_FALSE(WriteBmpScreenshot(dir / "short.bmp", 2, 2, std::vector<unsigned char>(15, 0)));
-  EXPECT_FALSE(WriteBmpScreenshot(dir / "empty.bmp", 0, 5, {}));
+  test::WriteFile(dir / "file", "x");
+  struct Case {
+    std::string path;
+    int width, height;
+    std::vector<unsigned char> rgba;
+    std::string error;  // "" for no sentence
+  };
+  const Case cases[] = {
+      {dir / "missing/folder/shot.bmp", 1, 1, {1, 2, 3, 4},
+       "Could not write the screenshot to " + dir / "missing/folder/shot.bmp" + ": its folder does not exist."},
+      {dir / "file/shot.bmp", 1, 1, {1, 2, 3, 4},
+       "Could not write the screenshot to " + dir / "file/shot.bmp" + ": its folder does not exist."},
+      {dir.path(), 1, 1, {1, 2, 3, 4}, "Could not write the screenshot to " + dir.path() + ": it is a folder."},
+      {dir / "short.bmp", 2, 2, std::vector<unsigned char>(15, 0), ""},
+      {dir / "empty.bmp", 0, 5, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error = "(untouched)";
+    EXPECT_FALSE(WriteBmpScreenshot(c.path, c.width, c.height, c.rgba, &error));
+    if (c.error.empty()) {
+      EXPECT_FALSE(error.empty());
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+  // Nothing half-written is left behind.
+  EXPECT_EQ(test::ListFiles(dir.path()), std::vector<std::string>{"file"});
 }
 
 }  // namespace

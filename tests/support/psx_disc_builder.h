@@ -12,10 +12,10 @@ namespace qst::test {
 enum class SectorLayout { kPlain2048, kRawMode1, kRawMode2 };
 
 struct PsxDiscSpec {
-  std::string serial = "";           // written as the BOOT line of a usual SYSTEM.CNF
-  std::string system_cnf = "";       // when not empty: the SYSTEM.CNF's bytes instead of the usual one
+  std::string serial{};              // written as the BOOT line of a usual SYSTEM.CNF
+  std::string system_cnf{};          // when not empty: the SYSTEM.CNF's bytes instead of the usual one
   bool has_system_cnf = true;        // false: the disc holds no SYSTEM.CNF at all
-  std::vector<std::pair<std::string, std::string>> files = {};  // further root files (ISO names such as "DATA.BIN")
+  std::vector<std::pair<std::string, std::string>> files{};  // further root files (ISO names such as "DATA.BIN")
   int filler_before = 0;             // empty root files named before SYSTEM.CNF, to lengthen the root directory
   int filler_after = 0;              // the same, named after it
   SectorLayout layout = SectorLayout::kRawMode2;

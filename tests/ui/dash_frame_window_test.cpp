@@ -1,6 +1,7 @@
 // The dash frame drawn for real: an OpenGL 3.3 window on the test display, the interface fonts, the header with
 // its clock and gear, a button and the hint bar; then the window grows and the fonts are rebaked for its scale.
-// Each frame is also written as a BMP into the build folder, to be looked at.
+// Small text in the smallest window keeps the typeface's own letter spacing. Each frame is also written as a BMP
+// into the build folder, to be looked at.
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -11,12 +12,17 @@
 #include <dlfcn.h>
 #include <glob.h>
 
+#include <stb_truetype.h>
+
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/gl_functions.h"
 #include "app/screenshot.h"
+#include "support/temp_dir.h"
 #include "core/ui_fonts.h"
 #include "ui/dash.h"
 #include "ui/input_snapshot.h"
@@ -80,8 +86,9 @@ class DashFrameWindowTest : public ::testing::Test {
     SDL_Quit();
   }
 
-  // One frame of the dash; returns the pixels read back (RGBA, bottom row first) and whether fonts were rebaked.
-  std::vector<unsigned char> Frame(int* w, int* h, bool* rebaked) {
+  // One frame of the dash with `content` drawn on it (the dash frame's own parts by default); returns the pixels
+  // read back (RGBA, bottom row first) and whether fonts were rebaked.
+  std::vector<unsigned char> Frame(int* w, int* h, bool* rebaked, const std::function<void()>& content = {}) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       ImGui_ImplSDL2_ProcessEvent(&e);
@@ -94,18 +101,11 @@ class DashFrameWindowTest : public ::testing::Test {
     BeginInputFrame(ImGui::GetIO().DeltaTime);
     ImGui::NewFrame();
     BeginDash(fonts_);
-    const DashContext& c = GetDashContext();
-    const float s = c.scale;
-    DrawSettingsBackdrop(Texture{});
-    DrawHeader({"Tobble Skidorama", "Settings"}, true);
-    DrawText(c.font_bold, 54.0f, ImVec2(c.min.x + 48 * s, c.min.y + 88 * s), IM_COL32_WHITE, "Tobble Skidorama");
-    DrawText(c.font, 16.0f, ImVec2(c.min.x + 48 * s, c.min.y + 170 * s), IM_COL32(255, 255, 255, 200),
-             "Racing on every surface \xE2\x80\x94 \xC5\x81\xC3\xB3" "d\xC5\xBA, Z\xC3\xBC" "rich, Praha.", 520.0f);
-    DrawButton(ImVec2(c.min.x + 48 * s, c.min.y + 220 * s), "Play", true, true, true, 48.0f);
-    DrawButton(ImVec2(c.min.x + 200 * s, c.min.y + 220 * s), "Settings", false, false, false, 48.0f);
-    DrawProgressBar(ImVec2(c.min.x + 48 * s, c.min.y + 300 * s), ImVec2(c.min.x + 448 * s, c.min.y + 308 * s), 0.6f,
-                    IM_COL32(93, 194, 30, 255));
-    DrawHintBar({{NavA, "Select"}, {NavX, "Default"}, {NavB, "Back"}, {NavLB, ""}, {NavRB, "Section"}});
+    if (content) {
+      content();
+    } else {
+      DrawDashFrameParts();
+    }
     DrawOverlays();
     ImGui::Render();
     SDL_GL_GetDrawableSize(window_, w, h);
@@ -121,6 +121,21 @@ class DashFrameWindowTest : public ::testing::Test {
     return pixels;
   }
 
+  static void DrawDashFrameParts() {
+    const DashContext& c = GetDashContext();
+    const float s = c.scale;
+    DrawSettingsBackdrop(Texture{});
+    DrawHeader({"Tobble Skidorama", "Settings"}, true);
+    DrawText(c.font_bold, 54.0f, ImVec2(c.min.x + 48 * s, c.min.y + 88 * s), IM_COL32_WHITE, "Tobble Skidorama");
+    DrawText(c.font, 16.0f, ImVec2(c.min.x + 48 * s, c.min.y + 170 * s), IM_COL32(255, 255, 255, 200),
+             "Racing on every surface \xE2\x80\x94 \xC5\x81\xC3\xB3" "d\xC5\xBA, Z\xC3\xBC" "rich, Praha.", 520.0f);
+    DrawButton(ImVec2(c.min.x + 48 * s, c.min.y + 220 * s), "Play", true, true, true, 48.0f);
+    DrawButton(ImVec2(c.min.x + 200 * s, c.min.y + 220 * s), "Settings", false, false, false, 48.0f);
+    DrawProgressBar(ImVec2(c.min.x + 48 * s, c.min.y + 300 * s), ImVec2(c.min.x + 448 * s, c.min.y + 308 * s), 0.6f,
+                    IM_COL32(93, 194, 30, 255));
+    DrawHintBar({{NavA, "Select"}, {NavX, "Default"}, {NavB, "Back"}, {NavLB, ""}, {NavRB, "Section"}});
+  }
+
   // The brightest pixel in a rectangle given from the top-left (pixels).
   static int Brightest(const std::vector<unsigned char>& px, int w, int h, int x0, int y0, int x1, int y1) {
     int best = 0;
@@ -130,6 +145,18 @@ class DashFrameWindowTest : public ::testing::Test {
         best = std::max(best, std::min({int(p[0]), int(p[1]), int(p[2])}));
       }
     return best;
+  }
+
+  // The ink-weighted mean x (pixels) of a rectangle given from the top-left: where a line of text stands.
+  static double InkCentre(const std::vector<unsigned char>& px, int w, int h, int x0, int y0, int x1, int y1) {
+    double sum = 0.0, moment = 0.0;
+    for (int y = y0; y < y1 && y < h; ++y)
+      for (int x = x0; x < x1 && x < w; ++x) {
+        const double ink = px[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+        sum += ink;
+        moment += ink * (x + 0.5);
+      }
+    return sum > 0.0 ? moment / sum : -1.0;
   }
 
   // The header text is drawn at exactly the size its font was baked at.
@@ -174,6 +201,72 @@ TEST_F(DashFrameWindowTest, HeaderClockAndHintBarAreSharpAtTwoWindowSizes) {
   EXPECT_NE(ImGui::GetIO().Fonts->TexID, nullptr);
   EXPECT_GE(Brightest(px, w, h, int(48 * s), int(22 * s), int(300 * s), int(44 * s)), 240);
   EXPECT_GE(Brightest(px, w, h, w - int(500 * s), h - int(40 * s), w - int(48 * s), h - int(10 * s)), 200);
+}
+
+TEST_F(DashFrameWindowTest, SmallTextKeepsTheTypefacesLetterSpacingInSmallWindows) {
+  // The typeface's own advances, from its file.
+  const std::string ttf = test::ReadFile("/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf");
+  ASSERT_FALSE(ttf.empty());
+  const auto* ttf_bytes = reinterpret_cast<const unsigned char*>(ttf.data());
+  stbtt_fontinfo info;
+  ASSERT_TRUE(stbtt_InitFont(&info, ttf_bytes, stbtt_GetFontOffsetForIndex(ttf_bytes, 0)));
+
+  // Two runs of one letter from the same left edge: the distance between their ink centres is half their
+  // difference in letters times the letter's advance. A letter placed on whole pixels instead drifts from it.
+  // One column of lines per letter, two lines per size.
+  constexpr int kShort = 4, kLong = 24;       // letters in a run
+  constexpr int kColumn = 250, kLine = 36;    // pixels
+  // Whole-pixel glyphs are off by up to half a pixel a letter (0.3 for most letters and sizes here).
+  constexpr double kTolerance = 0.08;
+  const char letters[] = {'n', 'l', 'o', 'e'};
+  const float sizes[] = {9, 10, 11, 12, 13, 14, 15, 16};
+  struct Window {
+    int width, height;
+    float scale;
+  };
+  for (Window window : {Window{1024, 640, 0.8f}, Window{1280, 720, 1.0f}}) {
+    SDL_SetWindowSize(window_, window.width, window.height);
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    const auto draw = [&] {
+      const DashContext& c = GetDashContext();
+      for (int column = 0; column < 4; ++column) {
+        int line = 0;
+        for (float size : sizes) {
+          for (int n : {kShort, kLong}) {
+            const std::string run(static_cast<size_t>(n), letters[column]);
+            const ImVec2 at(c.min.x + 4.0f + kColumn * column, c.min.y + 4.0f + kLine * line++);
+            DrawText(c.font, size, at, IM_COL32_WHITE, run.c_str());
+          }
+        }
+      }
+    };
+    for (int i = 0; i < 4; ++i) px = Frame(&w, &h, nullptr, draw);
+    ASSERT_EQ(w, window.width);
+    ASSERT_FLOAT_EQ(UiFontsScale(), window.scale);
+    EXPECT_TRUE(WriteBmpScreenshot(std::string(QST_BINARY_DIR) + "/text-spacing-" + std::to_string(w) + "x" +
+                                       std::to_string(h) + ".bmp",
+                                   w, h, px));
+    const int left = static_cast<int>(GetDashContext().min.x);
+    const int top = static_cast<int>(GetDashContext().min.y) + 4;
+    for (int column = 0; column < 4; ++column) {
+      int advance = 0, bearing = 0;
+      stbtt_GetCodepointHMetrics(&info, letters[column], &advance, &bearing);
+      const int x0 = left + kColumn * column, x1 = x0 + kColumn;
+      int line = 0;
+      for (float size : sizes) {
+        float pixel_size = 0.0f;
+        const ImFont* font = PickUiFont(fonts_.regular, size * window.scale, &pixel_size);
+        const double expected = advance * stbtt_ScaleForPixelHeight(&info, font->FontSize);
+        const double short_centre = InkCentre(px, w, h, x0, top + kLine * line, x1, top + kLine * (line + 1));
+        const double long_centre = InkCentre(px, w, h, x0, top + kLine * (line + 1), x1, top + kLine * (line + 2));
+        line += 2;
+        const double measured = (long_centre - short_centre) / ((kLong - kShort) / 2.0);
+        EXPECT_NEAR(measured, expected, kTolerance) << "'" << letters[column] << "' at " << size << " units, "
+                                              << font->FontSize << " px, in " << w << "x" << h;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST_F(HomeTilesTest, TheCommunityTileOpensItsAddressOrSaysWhyNot) {
   test::RecordingOpener opener;
   GetHubConfig().community_url = "chat.quarrystone.example/invite";
   Press(app, dash::NavA);
-  EXPECT_EQ(dash::GetToast().text, "The community page couldn't be opened: chat.quarrystone.example/invite");
+  EXPECT_EQ(dash::GetToast().text,
+            "The community page could not be opened. Its address is chat.quarrystone.example/invite.");
   EXPECT_TRUE(dash::GetToast().error);
   EXPECT_TRUE(opener.AwaitOpened(0).empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "ui/screen_job.h"
 #include "ui/screen_test_app.h"
 #include "install/install_state.h"
+#include "integration/community_link.h"
+#include "platform/shell.h"
+#include "ui/dash_toast.h"
+#include "ui/home_screen_sources.h"
 
 namespace qst::hub {
 namespace {
@@ -205,6 +210,34 @@ TEST_F(HomeScreenTest, AClickAndAInOneFrameActOnce) {
   });
   EXPECT_EQ(app.view, View::GamePage);
   EXPECT_FALSE(claimed_again);  // the frame's one activation is spent
+}
+
+TEST_F(HomeScreenTest, TheCommunityTileSaysWhenTheAddressCouldNotBeOpened) {
+  App& app = MakeApp();
+  Draw(app);
+  for (int i = 0; i < 3; ++i) Press(app, dash::NavRight);
+  ASSERT_EQ(GetHomeState().home_rows[GetHomeState().home_focus], HomeCommunity);
+  const std::string& address = GetHubConfig().community_url;
+  struct Case {
+    const char* opener;  // what stands in for the desktop's opener
+    bool toast;
+  };
+  for (const Case& c : {Case{"/nonexistent/qst-no-opener", true}, Case{"/bin/true", false}}) {
+    SCOPED_TRACE(c.opener);
+    dash::GetToast() = dash::Toast{};
+    plat::SetShellOpenProgram(c.opener);
+    Press(app, dash::NavA);
+    plat::SetShellOpenProgram("");
+    if (c.toast) {
+      EXPECT_EQ(dash::GetToast().text, CommunityLinkFailedText(address));
+      EXPECT_NE(dash::GetToast().text.find(address), std::string::npos);
+      EXPECT_TRUE(dash::GetToast().error);
+      const std::vector<int> sounds = SoundsInFrame(ImGui::GetFrameCount());
+      EXPECT_NE(std::find(sounds.begin(), sounds.end(), kSoundError), sounds.end());
+    } else {
+      EXPECT_EQ(dash::GetToast().text, "");
+    }
+  }
 }
 
 TEST_F(HomeScreenTest, TheGearOpensTheLauncherSettings) {

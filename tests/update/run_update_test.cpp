@@ -350,22 +350,23 @@ TEST_F(RunUpdateTest, AStagingFolderThatIsALinkIsLeftAsFound) {
 
 TEST(InstallResultMessage, GivesOneSentencePerOutcome) {
   struct Case {
-    InstallResult result;
+    int code;
+    const char* path;
     std::string expected;
   };
   const Case cases[] = {
-      {{kInstalled, ""}, ""},
-      {{kInstallMissingFile, "a.bin"}, kFailedCheck},
-      {{kInstallWriteFailed, "a.bin"}, kCannotWrite},
-      {{kInstallMoveFailed, "data/a.bin"},
+      {kInstalled, "", ""},
+      {kInstallMissingFile, "a.bin", kFailedCheck},
+      {kInstallWriteFailed, "a.bin", kCannotWrite},
+      {kInstallMoveFailed, "data/a.bin",
        "data/a.bin is in use by another program, so the update was undone and nothing was changed. Close that "
        "program and try again."},
-      {{kInstallThroughLink, "data"},
+      {kInstallThroughLink, "data",
        "data in the game folder is a link to another place, so nothing was changed. Put the folder itself back "
        "there and try again."},
-      {{7, "a.bin"}, kCannotWrite},
+      {7, "a.bin", kCannotWrite},
   };
-  for (const Case& c : cases) EXPECT_EQ(InstallResultMessage(c.result), c.expected) << c.result.code;
+  for (const Case& c : cases) EXPECT_EQ(InstallResultMessage(InstallResult{c.code, c.path}), c.expected) << c.code;
 }
 
 TEST(ProtectedPaths, AddsTheStagingFolderAndStateFileWhenTheyLieInsideTheFolder) {

@@ -3,6 +3,11 @@
 Window tests that type keys use an X server of their own (PrivateDisplay), so that no other test's window takes
 the keys, and poll with wait_for.
 
+A screenshot run counts frames, while what it shows may come from work that runs beside them (a child process, an
+install); on a loaded machine that work can fall any number of frames behind. Such a run draws on an X server of
+its own, and HeldFrames pauses that server, and with it the launcher's frames, while the work runs: from a state
+the launcher has written until the next one, never for a length of time.
+
 The sanitised build reports leaks at exit. Mesa's software GL driver is unloaded when SDL closes the display, and a
 leak inside an unloaded library can no longer be named by the suppression file, so its report fails the run. A
 sanitised launcher therefore runs with the driver preloaded (after the sanitizer runtime, which must come first):
@@ -11,8 +16,10 @@ the driver then stays mapped to the end and what it still holds stays reachable.
 import glob
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 LAUNCHER = os.environ.get("QST_LAUNCHER", "")
@@ -67,9 +74,22 @@ class BaseFolder:
     def join(self, *parts):
         return os.path.join(self.path, *parts)
 
-    def run(self, *args, env=None, **changes):
-        return subprocess.run([self.exe, *args], cwd=self.path, env=env or launcher_env(self.exe, **changes),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    def run(self, *args, env=None, hold=None, **changes):
+        """Runs the copy to its end. With `hold` (a HeldFrames), the hold watches the run."""
+        if hold is None:
+            return subprocess.run([self.exe, *args], cwd=self.path, env=env or launcher_env(self.exe, **changes),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        process = subprocess.Popen([self.exe, *args], cwd=self.path, env=env or launcher_env(self.exe, **changes),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        hold.watch(process)
+        try:
+            out, err = process.communicate(timeout=TIMEOUT)
+        finally:
+            hold.stop()
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -89,9 +109,58 @@ class PrivateDisplay:
             number = f.readline().decode().strip()
         self.name = ":" + number if number else ""
 
+    def pause(self):
+        """Stops the server: every client's next request waits, a launcher's frame loop among them."""
+        self.process.send_signal(signal.SIGSTOP)
+
+    def resume(self):
+        self.process.send_signal(signal.SIGCONT)
+
     def close(self):
+        self.resume()
         self.process.terminate()
         self.process.wait(timeout=30)
+
+
+class HeldFrames:
+    """Pauses `display` once `begins()` gives something true and resumes it once `ends()` does, watching one
+    launcher run on that display; each condition reads what the launcher wrote. The display is resumed when the
+    run ends, whatever it reached. `held` tells afterwards whether the hold began."""
+
+    def __init__(self, display, begins, ends):
+        self.display = display
+        self.begins = begins
+        self.ends = ends
+        self.held = False
+        self._done = threading.Event()
+        self._thread = None
+
+    def watch(self, process):
+        self._thread = threading.Thread(target=self._run, args=(process,), daemon=True)
+        self._thread.start()
+
+    def stop(self):
+        self._done.set()
+        if self._thread:
+            self._thread.join(timeout=TIMEOUT)
+        self.display.resume()
+
+    def _wait(self, condition, process):
+        while not self._done.is_set() and process.poll() is None:
+            if condition():
+                return True
+            self._done.wait(0.002)
+        return False
+
+    def _run(self, process):
+        try:
+            if not self._wait(self.begins, process):
+                return
+            self.display.pause()
+            self.held = True
+            self._wait(self.ends, process)
+        finally:
+            self.display.resume()
 
 
 def wait_for(condition, limit=60.0):

@@ -52,10 +52,14 @@ class LauncherRun(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         self.assertEqual(read_bmp(os.path.join(self.base, "zero.bmp"))["width"], 1440)
 
-    def test_unwritable_screenshot_still_ends_normally(self):
-        result = self.run_launcher("--screenshot", os.path.join(self.base, "no", "such", "shot.bmp"),
-                                   "--frames", "1", "--offline")
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+    def test_unwritable_screenshot_fails_with_a_sentence_naming_the_path(self):
+        for path in (os.path.join(self.base, "no", "such", "shot.bmp"), os.path.join("missing", "shot.bmp")):
+            with self.subTest(path=path):
+                result = self.run_launcher("--screenshot", path, "--frames", "1", "--offline")
+                err = result.stderr.decode(errors="replace")
+                self.assertEqual(result.returncode, 1, err)
+                self.assertIn("Could not write the screenshot to %s: its folder does not exist." % path, err)
+                self.assertFalse(os.path.exists(os.path.join(self.base, "missing")))
 
     def test_test_install_without_path_is_ignored(self):
         result = self.run_launcher("--screenshot", "s.bmp", "--frames", "1", "--test-install", "0")

@@ -1,6 +1,11 @@
 """The install screen in the real launcher, through its own switches: each face in a screenshot (kept in the build
 folder, to be looked at), the file window as a child process (a stand-in zenity found through PATH), and a fixture
-disc chosen in it, installed and landing on the game page."""
+disc chosen in it, installed and landing on the game page.
+
+A screenshot is taken after a number of frames, while the stand-in and the install run beside them. Each run draws
+on an X server of the test's own, which is paused (and the frames with it) while that work runs: the stand-in
+pauses it while it notes its arguments, and an install holds it from the moment its staging folder appears until
+that folder is gone. So the frames a face needs never race the work it shows, however loaded the machine."""
 import os
 import shutil
 import signal
@@ -11,7 +16,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
-from launcher_run import BaseFolder, PrivateDisplay, launcher_env, wait_for  # noqa: E402
+from launcher_run import BaseFolder, HeldFrames, PrivateDisplay, launcher_env, wait_for  # noqa: E402
 from screenshot_pixels import HEIGHT, WIDTH, brightness, brightest, px, read_pixels  # noqa: E402
 
 GAME_ID = "tobble_skidorama"
@@ -46,29 +51,45 @@ def make_disc(folder, serial, size=0):
 
 class InstallScreen(unittest.TestCase):
     def setUp(self):
-        self.assertIn("DISPLAY", os.environ, "run under xvfb-run")
+        self.display = PrivateDisplay(1920, 1080)
+        self.assertTrue(self.display.name, "no display of the test's own could be started")
         self.folder = BaseFolder()
         self.tools = tempfile.mkdtemp(prefix="qst-tools-")
         self.discs = tempfile.mkdtemp(prefix="qst-discs-")
 
     def tearDown(self):
+        self.display.close()
         self.folder.remove()
         shutil.rmtree(self.tools, ignore_errors=True)
         shutil.rmtree(self.discs, ignore_errors=True)
 
     def fake_zenity(self, body):
-        """A zenity of the test's own, first in PATH: it notes its arguments and its pid, then runs `body`."""
+        """A zenity of the test's own, first in PATH: with the launcher's display paused, it notes its arguments
+        and its pid; then it runs `body`."""
         path = os.path.join(self.tools, "zenity")
         with open(path, "w") as f:
-            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s/args.txt'\n"
-                    "echo $$ > '%s/pid.txt'\n%s" % (self.tools, self.tools, body))
+            f.write("#!/bin/sh\nkill -STOP %d\n"
+                    "for a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s/args.txt'\n"
+                    "echo $$ > '%s/pid.txt'\nkill -CONT %d\n%s"
+                    % (self.display.process.pid, self.tools, self.tools, self.display.process.pid, body))
         os.chmod(path, 0o755)
 
-    def run_screen(self, face, *switches):
-        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "install:0", *switches,
+    def install_hold(self):
+        """Holds the frames while the game's install runs: from its staging folder's appearance until it is gone
+        (moved into place, or removed when the install failed or was cancelled)."""
+        staging = self.folder.join("games", GAME_ID, "game.part")
+        return HeldFrames(self.display, lambda: os.path.isdir(staging), lambda: not os.path.exists(staging))
+
+    def run_launcher(self, *args, hold=None):
+        result = self.folder.run("--screenshot", "shot.bmp", "--offline", *args, hold=hold,
+                                 DISPLAY=self.display.name,
                                  PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
                                  TSK_TEST_BACKGROUND="1")
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return result
+
+    def run_screen(self, face, *switches, hold=None):
+        self.run_launcher("--view", "install:0", *switches, hold=hold)
         shot = self.folder.join("shot.bmp")
         if BINARY_DIR:
             shutil.copyfile(shot, os.path.join(BINARY_DIR, "install-screen-%s.bmp" % face))
@@ -108,10 +129,15 @@ class InstallScreen(unittest.TestCase):
                             region(choosers, px(48), px(146), px(720), px(420)))
 
     def test_install_running_face(self):
-        # Large enough that copying it still runs when the screenshot is taken; sparse, so it costs nothing here.
-        cue = make_disc(self.discs, SERIAL, size=2048 * 344531)
+        # Far too large to be copied in the frames left once the copy has begun (the install is cancelled at the
+        # end of the run); sparse, so it costs nothing here. The frames are held until the copy has begun.
+        cue = make_disc(self.discs, SERIAL, size=2048 * 8 * 1024 * 1024)
         self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
-        rows = self.run_screen("install-running", "--press", "a", "--frames", "30")
+        copy = self.folder.join("games", GAME_ID, "game.part", "Tobble Skidorama (USA).iso.part")
+        hold = HeldFrames(self.display, lambda: os.path.isdir(os.path.dirname(copy)),
+                          lambda: os.path.exists(copy) and os.path.getsize(copy) > 0)
+        rows = self.run_screen("install-running", "--press", "a", "--frames", "30", hold=hold)
+        self.assertTrue(hold.held, "the install had not begun when the screenshot was taken")
         self.assert_install_screen(rows)
         # The progress row's bar, 36 units below the list's top, from 24 units inside it to 24 short of its right.
         bar_y = px(146 + 39)
@@ -123,7 +149,7 @@ class InstallScreen(unittest.TestCase):
     def test_chosen_disc_installs_and_lands_on_the_game_page(self):
         cue = make_disc(self.discs, SERIAL)
         self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
-        rows = self.run_screen("installed-game-page", "--press", "a", "--frames", "90")
+        rows = self.run_screen("installed-game-page", "--press", "a", "--frames", "90", hold=self.install_hold())
         data = self.folder.join("games", GAME_ID, "game")
         self.assertTrue(os.path.isfile(os.path.join(data, "Tobble Skidorama (USA).iso")), os.listdir(self.folder.path))
         self.assertFalse(os.path.exists(data + ".part"))
@@ -140,11 +166,7 @@ class InstallScreen(unittest.TestCase):
         cue = make_disc(self.discs, SERIAL)
         self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
         # The first A opens the install screen, the second its chooser.
-        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "hub:0", "--press", "a,a",
-                                 "--frames", "120",
-                                 PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
-                                 TSK_TEST_BACKGROUND="1")
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.run_launcher("--view", "hub:0", "--press", "a,a", "--frames", "120", hold=self.install_hold())
         if BINARY_DIR:
             shutil.copyfile(self.folder.join("shot.bmp"), os.path.join(BINARY_DIR, "install-screen-ready-game-page.bmp"))
         self.assertTrue(os.path.isfile(self.folder.join("games", GAME_ID, "game", "Tobble Skidorama (USA).iso")))
