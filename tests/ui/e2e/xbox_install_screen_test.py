@@ -1,0 +1,118 @@
+"""The install screen of the launcher built on the Xbox 360 test record: the disc game's and the package game's
+faces in screenshots (kept in the build folder, to be looked at), and a disc image, a package and an extracted
+folder chosen in the file window (a stand-in zenity found through PATH), installed and landing on the game page."""
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
+from launcher_run import XBOX_LAUNCHER, BaseFolder  # noqa: E402
+from screenshot_pixels import HEIGHT, WIDTH, brightest, px, read_pixels  # noqa: E402
+import xbox_copies  # noqa: E402
+
+DISC_GAME, PACKAGE_GAME = 0, 1
+BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
+
+
+class XboxInstallScreen(unittest.TestCase):
+    def setUp(self):
+        self.assertIn("DISPLAY", os.environ, "run under xvfb-run")
+        self.games = xbox_copies.games()
+        self.folder = BaseFolder(XBOX_LAUNCHER)
+        self.tools = tempfile.mkdtemp(prefix="qst-tools-")
+        self.copies = tempfile.mkdtemp(prefix="qst-xbox-copies-")
+
+    def tearDown(self):
+        self.folder.remove()
+        shutil.rmtree(self.tools, ignore_errors=True)
+        shutil.rmtree(self.copies, ignore_errors=True)
+
+    def choose_in_file_window(self, path):
+        """A zenity of the test's own, first in PATH: it notes its arguments and answers with `path`."""
+        zenity = os.path.join(self.tools, "zenity")
+        with open(zenity, "w") as f:
+            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s/args.txt'\n"
+                    "printf '%%s\\n' '%s'\n" % (self.tools, path))
+        os.chmod(zenity, 0o755)
+
+    def file_window_args(self):
+        with open(os.path.join(self.tools, "args.txt")) as f:
+            return f.read().splitlines()
+
+    def run_screen(self, face, game, *switches):
+        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "install:%d" % game, *switches,
+                                 PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+                                 HWM_TEST_BACKGROUND="1")
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        shot = self.folder.join("shot.bmp")
+        if BINARY_DIR:
+            shutil.copyfile(shot, os.path.join(BINARY_DIR, "xbox-install-screen-%s.bmp" % face))
+        w, h, rows = read_pixels(shot)
+        self.assertEqual((w, h), (WIDTH, HEIGHT))
+        return rows
+
+    def assert_install_screen(self, rows):
+        self.assertGreater(brightest(rows, px(72), px(92), px(330), px(122)), 200, "the heading")
+        self.assertGreater(brightest(rows, px(772), px(110), px(920), px(134)), 200, "the panel's heading")
+
+    def assert_game_page_with_notice(self, rows):
+        # No panel where the install screen has its own; the install's notice at the top.
+        self.assertLess(brightest(rows, px(772), px(110), px(920), px(134)), 200)
+        self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the notice's text")
+
+    def data_dir(self, game):
+        return self.folder.join("games", self.games[game]["id"], "game")
+
+    def expected_files(self, game):
+        files = xbox_copies.write("folder", self.games[game]["title_id"], os.path.join(self.copies, "expected"))
+        return sorted(os.path.relpath(os.path.join(d, n), files) for d, _, names in os.walk(files) for n in names)
+
+    def installed_files(self, game):
+        data = self.data_dir(game)
+        return sorted(os.path.relpath(os.path.join(d, n), data) for d, _, names in os.walk(data) for n in names)
+
+    def test_faces_of_both_kinds(self):
+        for face, game in (("disc", DISC_GAME), ("package", PACKAGE_GAME)):
+            with self.subTest(face):
+                self.assert_install_screen(self.run_screen(face, game, "--frames", "30"))
+
+    def test_chosen_copies_install_and_land_on_the_game_page(self):
+        sprint = self.games[PACKAGE_GAME]
+        cases = [
+            ("disc", DISC_GAME, "a", lambda: xbox_copies.write(
+                "disc", self.games[DISC_GAME]["title_id"], os.path.join(self.copies, "disc", "Harrowmere (USA).iso")),
+             "--title=Choose your %s disc image" % self.games[DISC_GAME]["title"]),
+            ("package", PACKAGE_GAME, "a", lambda: xbox_copies.write(
+                "package", sprint["title_id"], xbox_copies.package_path(os.path.join(self.copies, "pkg"),
+                                                                       sprint["title_id"])),
+             "--title=Choose your %s package (in its 000D0000 folder)" % sprint["title"]),
+            # The second chooser asks for a folder.
+            ("folder", PACKAGE_GAME, "down,a", lambda: xbox_copies.write(
+                "folder", sprint["title_id"], os.path.join(self.copies, "extracted")),
+             "--title=Choose the folder with your %s" % sprint["title"]),
+        ]
+        for face, game, presses, make, title in cases:
+            with self.subTest(face):
+                self.choose_in_file_window(make())
+                rows = self.run_screen("installed-" + face, game, "--press", presses, "--frames", "90")
+                self.assertIn(title, self.file_window_args())
+                self.assertEqual(self.installed_files(game), self.expected_files(game))
+                self.assertFalse(os.path.exists(self.data_dir(game) + ".part"))
+                self.assert_game_page_with_notice(rows)
+                shutil.rmtree(os.path.join(self.copies, "expected"))
+
+    def test_another_games_copy_keeps_the_screen_with_its_error(self):
+        other = self.games[DISC_GAME]
+        self.choose_in_file_window(xbox_copies.write(
+            "package", other["title_id"], xbox_copies.package_path(self.copies, other["title_id"])))
+        rows = self.run_screen("wrong-package", PACKAGE_GAME, "--press", "a", "--frames", "60")
+        self.assert_install_screen(rows)
+        self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the error notice's text")
+        self.assertFalse(os.path.exists(self.data_dir(PACKAGE_GAME)))
+
+
+if __name__ == "__main__":
+    unittest.main()
