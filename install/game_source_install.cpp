@@ -1,6 +1,5 @@
 #include "install/game_source_install.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,6 @@
 #include "install/xbox_source.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/install_layout.h"
 #include "install/byte_order.h"
 #include "install/psx_disc_text.h"
+#include "install/stfs_package.h"
 #include "install/xex_title_id.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
@@ -53,11 +53,7 @@ std::uint32_t XexFileTitleId(const std::string& path) {
 std::uint32_t PackageTitleId(const std::string& path) {
   const std::vector<unsigned char> header = ReadFileStart(path, kPackageCheckBytes);
   if (header.size() < kPackageCheckBytes) return 0;
-  const char* magic = reinterpret_cast<const char*>(header.data());
-  if (std::memcmp(magic, "LIVE", 4) != 0 && std::memcmp(magic, "PIRS", 4) != 0 && std::memcmp(magic, "CON ", 4) != 0) {
-    return 0;
-  }
-  if (Big32(header.data() + kContentTypeAt) != kGameContentType) return 0;
+  if (!stfs::IsStfsMagic(header.data()) || Big32(header.data() + kContentTypeAt) != kGameContentType) return 0;
   return Big32(header.data() + kTitleIdAt);
 }
 

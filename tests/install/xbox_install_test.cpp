@@ -216,7 +216,8 @@ TEST_F(XboxInstallTest, FailureMidCopyKeepsThePreviousData) {
       {kPackage, "The package could not be extracted: "},
       {kExtracted, "Could not copy intro.bik: " + too_large},
   };
-  for (const auto& [kind, expected] : cases) {
+  for (const auto& [case_kind, expected] : cases) {
+    const CopyKind& kind = case_kind;  // a binding of its own, which a lambda can capture
     SCOPED_TRACE(kind.label);
     TempDir copy;
     const std::string path = kind.write(copy.path(), TitleIdOf(kind), FilesOf(kind));

@@ -10,14 +10,23 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
 from launcher_run import XBOX_LAUNCHER, BaseFolder  # noqa: E402
-from screenshot_pixels import HEIGHT, WIDTH, brightest, px, read_pixels  # noqa: E402
+from screenshot_pixels import brightest, px  # noqa: E402
 import xbox_copies  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from install_screen_run import InstallScreenRun  # noqa: E402
+
 DISC_GAME, PACKAGE_GAME = 0, 1
-BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
 
 
-class XboxInstallScreen(unittest.TestCase):
+def files_below(root):
+    return sorted(os.path.relpath(os.path.join(d, n), root) for d, _, names in os.walk(root) for n in names)
+
+
+class XboxInstallScreen(InstallScreenRun, unittest.TestCase):
+    background_env = "HWM_TEST_BACKGROUND"  # the test record's
+    shot_prefix = "xbox-install-screen-"
+
     def setUp(self):
         self.assertIn("DISPLAY", os.environ, "run under xvfb-run")
         self.games = xbox_copies.games()
@@ -31,53 +40,19 @@ class XboxInstallScreen(unittest.TestCase):
         shutil.rmtree(self.copies, ignore_errors=True)
 
     def choose_in_file_window(self, path):
-        """A zenity of the test's own, first in PATH: it notes its arguments and answers with `path`."""
-        zenity = os.path.join(self.tools, "zenity")
-        with open(zenity, "w") as f:
-            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s/args.txt'\n"
-                    "printf '%%s\\n' '%s'\n" % (self.tools, path))
-        os.chmod(zenity, 0o755)
-
-    def file_window_args(self):
-        with open(os.path.join(self.tools, "args.txt")) as f:
-            return f.read().splitlines()
-
-    def run_screen(self, face, game, *switches):
-        result = self.folder.run("--screenshot", "shot.bmp", "--offline", "--view", "install:%d" % game, *switches,
-                                 PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
-                                 HWM_TEST_BACKGROUND="1")
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        shot = self.folder.join("shot.bmp")
-        if BINARY_DIR:
-            shutil.copyfile(shot, os.path.join(BINARY_DIR, "xbox-install-screen-%s.bmp" % face))
-        w, h, rows = read_pixels(shot)
-        self.assertEqual((w, h), (WIDTH, HEIGHT))
-        return rows
-
-    def assert_install_screen(self, rows):
-        self.assertGreater(brightest(rows, px(72), px(92), px(330), px(122)), 200, "the heading")
-        self.assertGreater(brightest(rows, px(772), px(110), px(920), px(134)), 200, "the panel's heading")
-
-    def assert_game_page_with_notice(self, rows):
-        # No panel where the install screen has its own; the install's notice at the top.
-        self.assertLess(brightest(rows, px(772), px(110), px(920), px(134)), 200)
-        self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the notice's text")
+        self.fake_zenity("printf '%%s\\n' '%s'\n" % path)
 
     def data_dir(self, game):
         return self.folder.join("games", self.games[game]["id"], "game")
 
     def expected_files(self, game):
-        files = xbox_copies.write("folder", self.games[game]["title_id"], os.path.join(self.copies, "expected"))
-        return sorted(os.path.relpath(os.path.join(d, n), files) for d, _, names in os.walk(files) for n in names)
-
-    def installed_files(self, game):
-        data = self.data_dir(game)
-        return sorted(os.path.relpath(os.path.join(d, n), data) for d, _, names in os.walk(data) for n in names)
+        return files_below(xbox_copies.write("folder", self.games[game]["title_id"],
+                                             os.path.join(self.copies, "expected")))
 
     def test_faces_of_both_kinds(self):
         for face, game in (("disc", DISC_GAME), ("package", PACKAGE_GAME)):
             with self.subTest(face):
-                self.assert_install_screen(self.run_screen(face, game, "--frames", "30"))
+                self.assert_install_screen(self.run_screen(face, "--frames", "30", view="install:%d" % game))
 
     def test_chosen_copies_install_and_land_on_the_game_page(self):
         sprint = self.games[PACKAGE_GAME]
@@ -97,9 +72,10 @@ class XboxInstallScreen(unittest.TestCase):
         for face, game, presses, make, title in cases:
             with self.subTest(face):
                 self.choose_in_file_window(make())
-                rows = self.run_screen("installed-" + face, game, "--press", presses, "--frames", "90")
-                self.assertIn(title, self.file_window_args())
-                self.assertEqual(self.installed_files(game), self.expected_files(game))
+                rows = self.run_screen("installed-" + face, "--press", presses, "--frames", "90",
+                                       view="install:%d" % game)
+                self.assertIn(title, self.read_tool_file("args.txt"))
+                self.assertEqual(files_below(self.data_dir(game)), self.expected_files(game))
                 self.assertFalse(os.path.exists(self.data_dir(game) + ".part"))
                 self.assert_game_page_with_notice(rows)
                 shutil.rmtree(os.path.join(self.copies, "expected"))
@@ -108,7 +84,7 @@ class XboxInstallScreen(unittest.TestCase):
         other = self.games[DISC_GAME]
         self.choose_in_file_window(xbox_copies.write(
             "package", other["title_id"], xbox_copies.package_path(self.copies, other["title_id"])))
-        rows = self.run_screen("wrong-package", PACKAGE_GAME, "--press", "a", "--frames", "60")
+        rows = self.run_screen("wrong-package", "--press", "a", "--frames", "60", view="install:%d" % PACKAGE_GAME)
         self.assert_install_screen(rows)
         self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the error notice's text")
         self.assertFalse(os.path.exists(self.data_dir(PACKAGE_GAME)))
