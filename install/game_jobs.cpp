@@ -10,6 +10,7 @@
 #include "install/install_state.h"
 #include "update/updater_config.h"
 #include "install/psx_disc_install.h"
+#include "install/xbox_install.h"
 #include "update/release_check.h"
 #include "update/run_update.h"
 #include "platform/platform_names.h"
@@ -30,16 +31,6 @@ void StartInstall(GameJobs& jobs, const char* label, Task::Job body) {
   jobs.message.clear();
   jobs.error = false;
   jobs.task.Start(label, std::move(body));
-}
-
-// Xbox 360 disc images and packages are read by parts this build does not have. The job says so instead of
-// installing anything.
-void StartUnsupportedInstall(const GameInfo& game, GameJobs& jobs) {
-  const bool package = game.source_kind == kXboxPackageSource;
-  const char* label = package ? "Looking at your copy of the game" : "Checking the disc image";
-  StartInstall(jobs, label, [](Task&) -> std::string {
-    return "This build of the launcher cannot install Xbox 360 copies of a game.";
-  });
 }
 
 }  // namespace
@@ -106,6 +97,18 @@ void StartDownload(const GameInfo& game, GameJobs& jobs, bool automatic) {
                   [config = MakeUpdaterConfig(game), slot](Task& task) { return RunDownload(task, config, slot); });
 }
 
+void StartDiscInstall(const GameInfo& game, const std::string& path, GameJobs& jobs) {
+  if (IsJobRunning(jobs)) return;
+  StartInstall(jobs, "Checking the disc image",
+               [job = MakeXboxInstallJob(game, path)](Task& task) { return RunDiscInstall(task, job); });
+}
+
+void StartPackageInstall(const GameInfo& game, const std::string& path, GameJobs& jobs) {
+  if (IsJobRunning(jobs)) return;
+  StartInstall(jobs, "Looking at your copy of the game",
+               [job = MakeXboxInstallJob(game, path)](Task& task) { return RunPackageInstall(task, job); });
+}
+
 void StartPsxDiscInstall(const GameInfo& game, const std::string& path, GameJobs& jobs) {
   if (IsJobRunning(jobs)) return;
   // The record's rows live for the whole run, so the job may keep a reference to them.
@@ -119,8 +122,10 @@ void StartInstallFromSource(const GameInfo& game, const std::string& path, GameJ
   if (IsJobRunning(jobs)) return;
   if (game.source_kind == kPlayStationSource) {
     StartPsxDiscInstall(game, path, jobs);
+  } else if (game.source_kind == kXboxPackageSource) {
+    StartPackageInstall(game, path, jobs);
   } else {
-    StartUnsupportedInstall(game, jobs);
+    StartDiscInstall(game, path, jobs);
   }
 }
 

@@ -31,6 +31,10 @@ struct GameJobs {
 // Each starter does nothing at all while the slot's task runs.
 // Fetches and installs the newest release of the game's port.
 void StartDownload(const GameInfo& game, GameJobs& jobs, bool automatic);
+// Copies the files of an Xbox 360 disc image into the game's data folder.
+void StartDiscInstall(const GameInfo& game, const std::string& path, GameJobs& jobs);
+// Copies an Xbox 360 package file, or a folder the game was extracted to, found at or below `path`.
+void StartPackageInstall(const GameInfo& game, const std::string& path, GameJobs& jobs);
 // Copies a PlayStation disc image (a .cue, or a lone .bin, .iso or .img) into the game's data folder.
 void StartPsxDiscInstall(const GameInfo& game, const std::string& path, GameJobs& jobs);
 // The install that suits the game's kind of copy.

@@ -8,6 +8,7 @@
 #include "core/file_helpers.h"
 #include "core/install_layout.h"
 #include "core/task.h"
+#include "install/data_folder.h"
 #include "install/disc_txt.h"
 #include "install/psx_disc_cue.h"
 #include "install/psx_disc_iso.h"
@@ -22,16 +23,6 @@ namespace fs = std::filesystem;
 
 bool IsImageExtension(const std::string& extension) {
   return extension == ".cue" || extension == ".bin" || extension == ".iso" || extension == ".img";
-}
-
-void RemoveTree(const std::string& path) {
-  std::error_code ec;
-  fs::remove_all(PathFromUtf8(path), ec);
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(PathFromUtf8(path), ec));
 }
 
 // The sheet beside a lone image that names it (the last one listed when several do), or the image itself.
@@ -88,30 +79,6 @@ const std::string* TrackNamedLikeOurs(const std::vector<std::string>& tracks, co
     if (ours.count(ToLower(track))) return &track;
   }
   return nullptr;
-}
-
-// Puts the checked copy in place of the data folder by renames only: the old folder steps aside as ".old",
-// the copy takes its name, and only then is the old one removed. When the copy cannot take its place, the old
-// folder is moved back. Returns the system's text of a failure, "" on success.
-std::string ReplaceDataFolder(const std::string& staging, const std::string& destination) {
-  const std::string old = destination + ".old";
-  std::error_code ec;
-  const bool had_data = Exists(destination);
-  if (had_data) {
-    // A ".old" beside a data folder is what an earlier replace failed to remove.
-    RemoveTree(old);
-    fs::rename(PathFromUtf8(destination), PathFromUtf8(old), ec);
-    if (ec) return ec.message();
-  }
-  fs::rename(PathFromUtf8(staging), PathFromUtf8(destination), ec);
-  if (ec) {
-    std::error_code ignored;
-    if (had_data) fs::rename(PathFromUtf8(old), PathFromUtf8(destination), ignored);
-    return ec.message();
-  }
-  // Without a data folder, a ".old" is the data an interrupted replace set aside; the new copy supersedes it.
-  RemoveTree(old);
-  return {};
 }
 
 }  // namespace

@@ -66,10 +66,6 @@ constexpr std::size_t kMaxPathBytes = 4096;
 // Data are copied through one buffer, written out whenever it fills.
 constexpr std::size_t kCopyBufferBytes = 1u << 20;
 
-bool IsMagic(const unsigned char* at) {
-  return std::memcmp(at, "LIVE", 4) == 0 || std::memcmp(at, "PIRS", 4) == 0 || std::memcmp(at, "CON ", 4) == 0;
-}
-
 // The offset of the table copy that an entry of the table above names as active.
 std::uint64_t CopyNamedBy(const unsigned char* table, std::uint32_t index) {
   return (table[index * kHashEntryBytes + kStatusAt] & kSecondCopyBit) ? kBlockBytes : 0;
@@ -81,6 +77,10 @@ bool Fail(std::string* error, const std::string& message) {
 }
 
 }  // namespace
+
+bool IsStfsMagic(const unsigned char* at) {
+  return std::memcmp(at, "LIVE", 4) == 0 || std::memcmp(at, "PIRS", 4) == 0 || std::memcmp(at, "CON ", 4) == 0;
+}
 
 StfsPackage::StfsPackage() { hash_cache_.max_load_factor(1.0f); }
 
@@ -120,7 +120,7 @@ std::string StfsPackage::ReadHeaderAndTable() {
   // 3. to 6. The header, in its mixed byte orders.
   std::vector<unsigned char> header(kHeaderBytes);
   if (!ReadAt(0, header.data(), header.size())) return "Failed to read header (too short)";
-  if (!IsMagic(header.data() + kMagicAt)) {
+  if (!IsStfsMagic(header.data() + kMagicAt)) {
     return "Not an STFS package (magic: " + std::string(reinterpret_cast<const char*>(header.data()), 4) + ")";
   }
   header_size_ = Big32(&header[kHeaderSizeAt]);

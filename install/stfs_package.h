@@ -91,6 +91,9 @@ class StfsPackage {
   std::vector<char> buffer_;
 };
 
+// True when the four bytes at `at` are one of a package's magics: "LIVE", "PIRS" or "CON ".
+bool IsStfsMagic(const unsigned char* at);
+
 // True when no part of `relative` ('/'-separated, safe as a relative path) that already exists under `base` is a
 // symbolic link, so that writing base/relative cannot leave `base`. A part that cannot be looked at is unsafe.
 bool HasNoSymlinkComponent(const std::string& base, const std::string& relative);

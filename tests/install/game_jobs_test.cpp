@@ -1,6 +1,7 @@
 #include "install/game_jobs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "support/release_list.h"
 #include "support/release_server.h"
 #include "support/temp_dir.h"
+#include "support/xbox_test_record.h"
 
 namespace qst::hub {
 namespace {
@@ -149,6 +151,8 @@ TEST(GameJobsTest, StartersChangeNothingWhileAJobRuns) {
       [&] { StartDownload(game, jobs, false); },
       [&] { StartDownload(game, jobs, true); },
       [&] { StartPsxDiscInstall(game, "/nowhere/disc.cue", jobs); },
+      [&] { StartDiscInstall(game, "/nowhere/game.iso", jobs); },
+      [&] { StartPackageInstall(game, "/nowhere/package", jobs); },
       [&] { StartInstallFromSource(game, "/nowhere/disc.cue", jobs); },
   };
   for (const auto& start : starters) {
@@ -322,25 +326,52 @@ TEST(GameJobsTest, PollJobsTurnsEveryEndIntoTheGamesMessage) {
   }
 }
 
-TEST(GameJobsTest, XboxCopiesAreRefusedWithASentence) {
-  PsxTestGame fixture;
-  for (int kind : {0, 1}) {
-    GameInfo game = fixture.game();
-    game.source_kind = kind;
+// Each Xbox 360 game's copy goes to the job of its kind, which reads it; a refusal leaves the data as it was.
+TEST(GameJobsTest, XboxCopiesGoToTheJobOfTheirKind) {
+  GetHubConfig() = test::MakeXboxTestHubConfig();
+  struct Case {
+    int game;
+    const char* label;
+    const char* message;
+  };
+  const Case cases[] = {
+      {test::kXboxTestDiscGame, "Checking the disc image",
+       "That file is not an Xbox 360 disc image. Choose the .iso file you made from your Harrowmere disc."},
+      {test::kXboxTestPackageGame, "Looking at your copy of the game",
+       "No Xbox 360 game package was found there. Choose the Harrowmere Sprint package file (in its 000D0000 "
+       "folder), the folder holding it, or a folder it was extracted to."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    GameInfo game = Games()[c.game];
+    const std::string id = "xbox_jobs_" + std::to_string(::getpid()) + "_" + std::to_string(c.game);
+    game.id = id.c_str();
     const std::string data = GameDataDir(game);
     test::WriteFile(data + "/default.xex", "old data");
+    // The job waits at the gate, so that its label is seen before its status changes.
     GameJobs jobs;
     jobs.message = "earlier";
-    StartInstallFromSource(game, "/nowhere/game.iso", jobs);
+    jobs.error = true;
+    g_gate_open.store(false);
+    SetTaskThreadMaker(&GatedThread);
+    StartInstallFromSource(game, "/nowhere/copy", jobs);
+    SetTaskThreadMaker(nullptr);
     EXPECT_EQ(jobs.kind, kJobInstall);
     EXPECT_EQ(jobs.message, "");
+    EXPECT_FALSE(jobs.error);
+    EXPECT_EQ(jobs.task.Status(), c.label);
+    EXPECT_FALSE(IsDownloadRunning(jobs));
+    g_gate_open.store(true);
     WaitUntilEnded(jobs.task);
     ASSERT_TRUE(PollJobs(game, jobs));
-    EXPECT_EQ(jobs.message, "This build of the launcher cannot install Xbox 360 copies of a game.");
+    EXPECT_EQ(jobs.message, c.message);
     EXPECT_TRUE(jobs.error);
     EXPECT_EQ(test::ReadFile(data + "/default.xex"), "old data");
     EXPECT_FALSE(test::Exists(data + ".part"));
+    std::error_code ec;
+    std::filesystem::remove_all(GameDir(game), ec);
   }
+  GetHubConfig() = MakeHubConfig();
 }
 
 TEST(GameJobsTest, PlayStationInstallRunsTheDiscJob) {

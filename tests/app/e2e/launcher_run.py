@@ -23,6 +23,8 @@ import threading
 import time
 
 LAUNCHER = os.environ.get("QST_LAUNCHER", "")
+# The launcher on the Xbox 360 test record (tests/support/xbox_test_record.h), for the Xbox 360 roads.
+XBOX_LAUNCHER = os.environ.get("QST_XBOX_LAUNCHER", "")
 SOURCE = os.environ.get("QST_SOURCE_DIR", "")
 TIMEOUT = 120
 
@@ -62,14 +64,16 @@ def launcher_env(program, **changes):
 
 
 class BaseFolder:
-    """A temporary folder holding a copy of the launcher: the copy's base folder is this folder."""
+    """A temporary folder holding a copy of the launcher (or of another build of it, such as XBOX_LAUNCHER): the
+    copy's base folder is this folder."""
 
-    def __init__(self):
-        if not LAUNCHER or not os.path.exists(LAUNCHER):
-            raise RuntimeError("QST_LAUNCHER must name the built launcher")
+    def __init__(self, program=None):
+        program = program or LAUNCHER
+        if not program or not os.path.exists(program):
+            raise RuntimeError("QST_LAUNCHER (or QST_XBOX_LAUNCHER) must name the built launcher")
         self.path = tempfile.mkdtemp(prefix="qst-e2e-")
-        self.exe = os.path.join(self.path, os.path.basename(LAUNCHER))
-        shutil.copy2(LAUNCHER, self.exe)
+        self.exe = os.path.join(self.path, os.path.basename(program))
+        shutil.copy2(program, self.exe)
 
     def join(self, *parts):
         return os.path.join(self.path, *parts)

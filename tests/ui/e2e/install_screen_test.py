@@ -17,11 +17,13 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
 from launcher_run import BaseFolder, HeldFrames, PrivateDisplay, launcher_env, wait_for  # noqa: E402
-from screenshot_pixels import HEIGHT, WIDTH, brightness, brightest, px, read_pixels  # noqa: E402
+from screenshot_pixels import brightness, brightest, px, read_pixels  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from install_screen_run import BINARY_DIR, InstallScreenRun  # noqa: E402
 
 GAME_ID = "tobble_skidorama"
 SERIAL = "QRSU-00417"  # the record's USA disc
-BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
 
 
 def region(rows, x0, y0, x1, y1):
@@ -49,10 +51,9 @@ def make_disc(folder, serial, size=0):
     return cue
 
 
-class InstallScreen(unittest.TestCase):
+class InstallScreen(InstallScreenRun, unittest.TestCase):
     def setUp(self):
-        self.display = PrivateDisplay(1920, 1080)
-        self.assertTrue(self.display.name, "no display of the test's own could be started")
+        self.start_display()
         self.folder = BaseFolder()
         self.tools = tempfile.mkdtemp(prefix="qst-tools-")
         self.discs = tempfile.mkdtemp(prefix="qst-discs-")
@@ -62,49 +63,6 @@ class InstallScreen(unittest.TestCase):
         self.folder.remove()
         shutil.rmtree(self.tools, ignore_errors=True)
         shutil.rmtree(self.discs, ignore_errors=True)
-
-    def fake_zenity(self, body):
-        """A zenity of the test's own, first in PATH: with the launcher's display paused, it notes its arguments
-        and its pid; then it runs `body`."""
-        path = os.path.join(self.tools, "zenity")
-        with open(path, "w") as f:
-            f.write("#!/bin/sh\nkill -STOP %d\n"
-                    "for a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s/args.txt'\n"
-                    "echo $$ > '%s/pid.txt'\nkill -CONT %d\n%s"
-                    % (self.display.process.pid, self.tools, self.tools, self.display.process.pid, body))
-        os.chmod(path, 0o755)
-
-    def install_hold(self):
-        """Holds the frames while the game's install runs: from its staging folder's appearance until it is gone
-        (moved into place, or removed when the install failed or was cancelled)."""
-        staging = self.folder.join("games", GAME_ID, "game.part")
-        return HeldFrames(self.display, lambda: os.path.isdir(staging), lambda: not os.path.exists(staging))
-
-    def run_launcher(self, *args, hold=None):
-        result = self.folder.run("--screenshot", "shot.bmp", "--offline", *args, hold=hold,
-                                 DISPLAY=self.display.name,
-                                 PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
-                                 TSK_TEST_BACKGROUND="1")
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        return result
-
-    def run_screen(self, face, *switches, hold=None):
-        self.run_launcher("--view", "install:0", *switches, hold=hold)
-        shot = self.folder.join("shot.bmp")
-        if BINARY_DIR:
-            shutil.copyfile(shot, os.path.join(BINARY_DIR, "install-screen-%s.bmp" % face))
-        w, h, rows = read_pixels(shot)
-        self.assertEqual((w, h), (WIDTH, HEIGHT))
-        # Every face but the last keeps the heading and the panel about the supported discs.
-        return rows
-
-    def assert_install_screen(self, rows):
-        self.assertGreater(brightest(rows, px(72), px(92), px(330), px(122)), 200, "the heading")
-        self.assertGreater(brightest(rows, px(772), px(110), px(920), px(134)), 200, "the panel's heading")
-
-    def read_tool_file(self, name):
-        with open(os.path.join(self.tools, name)) as f:
-            return f.read().splitlines()
 
     def test_choosers_face(self):
         rows = self.run_screen("choosers", "--frames", "30")
@@ -149,13 +107,11 @@ class InstallScreen(unittest.TestCase):
     def test_chosen_disc_installs_and_lands_on_the_game_page(self):
         cue = make_disc(self.discs, SERIAL)
         self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
-        rows = self.run_screen("installed-game-page", "--press", "a", "--frames", "90", hold=self.install_hold())
+        rows = self.run_screen("installed-game-page", "--press", "a", "--frames", "90", hold=self.install_hold(GAME_ID))
         data = self.folder.join("games", GAME_ID, "game")
         self.assertTrue(os.path.isfile(os.path.join(data, "Tobble Skidorama (USA).iso")), os.listdir(self.folder.path))
         self.assertFalse(os.path.exists(data + ".part"))
-        # The game page, under the install's notice: no panel where the install screen has its own.
-        self.assertLess(brightest(rows, px(772), px(110), px(920), px(134)), 200)
-        self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the notice's text")
+        self.assert_game_page_with_notice(rows)
 
     def test_from_the_game_page_a_chosen_disc_installs_and_the_game_is_ready(self):
         # The port is there, its data is not: the game page's main button leads to the install screen.
@@ -166,7 +122,7 @@ class InstallScreen(unittest.TestCase):
         cue = make_disc(self.discs, SERIAL)
         self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)
         # The first A opens the install screen, the second its chooser.
-        self.run_launcher("--view", "hub:0", "--press", "a,a", "--frames", "120", hold=self.install_hold())
+        self.run_launcher("--view", "hub:0", "--press", "a,a", "--frames", "120", hold=self.install_hold(GAME_ID))
         if BINARY_DIR:
             shutil.copyfile(self.folder.join("shot.bmp"), os.path.join(BINARY_DIR, "install-screen-ready-game-page.bmp"))
         self.assertTrue(os.path.isfile(self.folder.join("games", GAME_ID, "game", "Tobble Skidorama (USA).iso")))
