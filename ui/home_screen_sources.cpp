@@ -8,6 +8,7 @@
 #include "install/game_jobs.h"
 #include "integration/achievements.h"
 #include "integration/save_backups.h"
+#include "update/art_files.h"
 
 namespace qst::hub {
 namespace {
@@ -45,19 +46,13 @@ void CancelGameJob(AppState& app, int game) {
 }
 
 GameArt GameArtOf(const AppState& app, int game) {
-  // PENDING(art cache): the game's grid, hero and logo textures.
-  return GameArt{};
+  if (!app.art) return GameArt{};
+  return GameArt{app.art->Picture(game, kArtGrid), app.art->Picture(game, kArtHero), app.art->Picture(game, kArtLogo)};
 }
 
-Texture GameArtThumbnail(const AppState& app, int game) {
-  // PENDING(art cache): the game's hero thumbnail.
-  return Texture{};
-}
+Texture GameArtThumbnail(const AppState& app, int game) { return app.art ? app.art->Thumbnail(game) : Texture{}; }
 
-std::string ArtStatusText(const AppState& app) {
-  // PENDING(art cache): ArtCache::Status.
-  return std::string();
-}
+std::string ArtStatusText(const AppState& app) { return app.art ? app.art->Status() : std::string(); }
 
 Texture ProjectCardPicture(const AppState& app, int row) {
   // PENDING(projects): the card picture of the row's project information.
