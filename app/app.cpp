@@ -24,6 +24,8 @@
 #include "ui/home_screen.h"
 #include "ui/install_screen.h"
 #include "ui/launcher_settings.h"
+#include "update/art_files.h"
+#include "update/picture_decoder.h"
 
 namespace qst::hub {
 namespace {
@@ -68,8 +70,14 @@ void App::Init() {
 
   // 5, 6. The launcher's own updater configuration, and the clean-up of an earlier self-update's leftovers.
   InitSelfUpdate();
-  // 7. PENDING(art cache): `art` = a new ArtCache of every game's art id.
-  // 8. PENDING(picture decoder): decode the record's picture into `picture`.
+
+  // 7. The art cache of every game; its worker starts with the other background work.
+  std::vector<int> art_ids;
+  for (const GameInfo& info : Games()) art_ids.push_back(info.art_id);
+  art = std::make_unique<ArtCache>(std::move(art_ids), create_texture);
+
+  // 8. The record's picture; one that does not decode leaves `picture` zero and the screens draw without it.
+  LoadPicture();
 
   // 9. The icons of the home screen's buttons.
   community_icon = MakeIconTexture(CommunityIconMask(), kIconMaskSize);
@@ -93,11 +101,11 @@ void App::Init() {
   // 13. What is installed.
   RefreshInstallStates();
 
-  // 14. Background work that needs the network.
-  if (options.offline) {
-    // PENDING(art cache): switch its downloads off (cached pictures only) and start its worker.
-  } else {
-    // PENDING(art cache): start its worker.
+  // 14. Background work. The art cache's worker runs in any case: offline it shows only the pictures it has.
+  SetArtDownloadsEnabled(!options.offline);
+  art->Start();
+  // The rest needs the network.
+  if (!options.offline) {
     // With `auto_update` on, every installed game looks for a newer version of its port.
     StartAutomaticUpdates();
     // With `update_check` on, the launcher looks for a newer version of itself.
@@ -166,7 +174,7 @@ bool App::Frame() {
   }
 
   // 3. Per-frame polling.
-  // PENDING(art cache): ArtCache::UploadPending.
+  if (art) art->UploadPending();  // pictures decoded by the art worker become textures
   PollSteamResult();
   PollSelfUpdate();
   // PENDING(projects): Projects::Poll.
@@ -229,7 +237,9 @@ void App::Shutdown() {
   for (auto& state : games) state->jobs.task.cancel.store(true);
   // Each GameState's tasks wait for their workers as they go.
   games.clear();
-  // PENDING(projects, art cache): destroy both; each stops and joins its worker and frees its textures.
+  // PENDING(projects): destroy it; it stops and joins its worker and frees its textures.
+  // The art worker is joined and its textures freed while the GL context still lives.
+  art.reset();
   FreeTextures();
   // The game keeps running; only the handle goes.
   game_process.reset();
@@ -240,6 +250,17 @@ void App::FreeTextures() {
   TextureDeleteHook(community_icon);
   TextureDeleteHook(steam_icon);
 }
+
+void App::LoadPicture() {
+  const HubConfig& hub = GetHubConfig();
+  if (hub.picture == nullptr || hub.picture_size == 0 || create_texture == nullptr) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(hub.picture), hub.picture_size);
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+  if (DecodeImageRgba(bytes, width, height, pixels)) picture = create_texture(width, height, pixels.data());
+}
+
+bool App::ArtFinished() const { return art == nullptr || art->Finished(); }
 
 Rgba App::ClearColor() const { return Rgba{0.0f, 0.0f, 0.0f, 1.0f}; }
 

@@ -34,6 +34,9 @@ class App final : public AppState {
   void Shutdown();
 
   Rgba ClearColor() const;
+  // True once the art cache will show nothing more in this run. A screenshot waits for it, so that what it shows
+  // does not depend on how fast the art worker was.
+  bool ArtFinished() const;
   bool IsGameRunning() const override;
   void ApplyFullscreen(bool on) override;
   // n x n white pixels whose alpha is the mask, uploaded through create_texture.
@@ -87,6 +90,7 @@ class App final : public AppState {
   void ApplyTestSwitches();
   void ChooseFirstView();
   void FreeTextures();
+  void LoadPicture();
   bool FinishTestRun(int index, const char* file_name);
   // The launcher's own update (app_self_update.cpp): its configuration and the clean-up of an earlier
   // update's leftovers, and the check at start.

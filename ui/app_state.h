@@ -10,6 +10,7 @@
 #include "core/textures.h"
 #include "core/ui_fonts.h"
 #include "ui/game_state.h"
+#include "update/art_cache.h"
 #include "update/updater_config.h"
 
 struct SDL_Window;
@@ -87,7 +88,7 @@ class AppState {
   std::vector<std::string> installed_versions;
   std::vector<std::unique_ptr<GameState>> games;  // same index as Games()
   std::unique_ptr<SettingsStore> settings;        // the launcher's own settings file
-  // PENDING(art cache): `art`.
+  std::unique_ptr<ArtCache> art;  // every game's pictures; made by Init
   // PENDING(projects): `projects`.
   Texture picture;  // the record's built-in picture, zero until decoded
   // PENDING(PC searches): `disc_search` and `xbox_search`.

@@ -11,6 +11,7 @@
 #include "integration/community_link.h"
 #include "integration/steam_flow.h"
 #include "ui/dash_toast.h"
+#include "update/art_files.h"
 
 namespace qst::hub {
 namespace {
@@ -48,19 +49,13 @@ void CancelGameJob(AppState& app, int game) {
 }
 
 GameArt GameArtOf(const AppState& app, int game) {
-  // PENDING(art cache): the game's grid, hero and logo textures.
-  return GameArt{};
+  if (!app.art) return GameArt{};
+  return GameArt{app.art->Picture(game, kArtGrid), app.art->Picture(game, kArtHero), app.art->Picture(game, kArtLogo)};
 }
 
-Texture GameArtThumbnail(const AppState& app, int game) {
-  // PENDING(art cache): the game's hero thumbnail.
-  return Texture{};
-}
+Texture GameArtThumbnail(const AppState& app, int game) { return app.art ? app.art->Thumbnail(game) : Texture{}; }
 
-std::string ArtStatusText(const AppState& app) {
-  // PENDING(art cache): ArtCache::Status.
-  return std::string();
-}
+std::string ArtStatusText(const AppState& app) { return app.art ? app.art->Status() : std::string(); }
 
 Texture ProjectCardPicture(const AppState& app, int row) {
   // PENDING(projects): the card picture of the row's project information.

@@ -33,22 +33,6 @@ constexpr const char* kTooLong = sentences::kInterrupted;
 // More entries than this are not a release of ours.
 constexpr std::size_t kMaxArchiveEntries = 100000;
 
-// Writes `bytes` to `path` through path + ".part", so that a failed write never leaves a damaged archive under
-// the name a later try would look at.
-bool SaveArchive(const std::string& bytes, const std::string& path) {
-  const std::string partial = path + ".part";
-  RemoveFile(partial);  // a link in its place is replaced, never written through
-  std::FILE* file = OpenUtf8File(partial, "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = !std::ferror(file) && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok && MoveReplace(partial, path)) return true;
-  RemoveFile(partial);
-  return false;
-}
-
 // The archive's entry names as the tool lists them, each checked to stay inside the folder it unpacks to.
 // Folder entries end in '/', and a leading "./" (as tar writes when given a folder) says nothing.
 bool ArchiveNamesAreSafe(const std::string& listing) {
@@ -231,7 +215,7 @@ std::string DownloadAndUnpackInto(Task& task, const UpdaterConfig& config, const
   if (!error.empty()) return error;
 
   // The archive that was reused is already on disk as checked; rewriting it could only damage it.
-  if (!reused && !SaveArchive(body, archive)) {
+  if (!reused && !WriteFileAtomically(archive, body)) {
     RemoveFile(archive);
     return kCannotSave;
   }

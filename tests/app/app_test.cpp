@@ -19,6 +19,7 @@
 #include "ui/dash.h"
 #include "ui/home_screen.h"
 #include "ui/nav.h"
+#include "update/art_files.h"
 
 namespace qst::hub {
 namespace {
@@ -174,18 +175,49 @@ TEST_F(AppTest, IconIsWhiteWithTheMaskAsAlpha) {
 
 TEST_F(AppTest, ShutdownFreesEveryTextureOnce) {
   auto app = StartApp("home");
+  const unsigned int picture = app->picture.id;
   const unsigned int community = app->community_icon.id;
   const unsigned int steam = app->steam_icon.id;
+  ASSERT_NE(picture, 0u);
   app->Shutdown();
+  EXPECT_EQ(app->picture.id, 0u);
   EXPECT_EQ(app->community_icon.id, 0u);
   EXPECT_EQ(app->steam_icon.id, 0u);
   EXPECT_TRUE(app->games.empty());
+  EXPECT_EQ(app->art, nullptr);  // its worker joined, its textures freed while the context lives
   app.reset();  // the destructor repeats the shutdown harmlessly
   std::vector<unsigned int> deleted = g_uploads.deleted;
   std::sort(deleted.begin(), deleted.end());
-  std::vector<unsigned int> expected = {community, steam};
+  std::vector<unsigned int> expected = {picture, community, steam};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(deleted, expected);
+}
+
+TEST_F(AppTest, TheRecordsPictureIsDecodedOnceAtStart) {
+  {
+    auto app = StartApp("home");
+    EXPECT_EQ(app->picture.width, 1400);
+    EXPECT_EQ(app->picture.height, 440);
+    ASSERT_NE(app->picture.id, 0u);
+    EXPECT_EQ(g_uploads.pixels.at(app->picture.id - 1).size(), 1400u * 440u * 4u);
+    app->Shutdown();
+  }
+  // A picture that does not decode leaves none; the screens draw without it.
+  static const unsigned char kNotAPicture[] = "\x89PNG\r\n\x1A\n and nothing after it";
+  GetHubConfig().picture = kNotAPicture;
+  GetHubConfig().picture_size = sizeof(kNotAPicture);
+  auto app = StartApp("home");
+  EXPECT_EQ(app->picture.id, 0u);
+  app->Shutdown();
+}
+
+TEST_F(AppTest, OfflineTheArtCacheShowsOnlyWhatItHas) {
+  auto app = StartApp("home");
+  ASSERT_NE(app->art, nullptr);
+  EXPECT_EQ(app->art->art_ids, std::vector<int>{GetHubConfig().games[0].art_id});
+  EXPECT_FALSE(ArtDownloadsEnabled());  // its worker runs, but asks the service for nothing
+  app->Shutdown();
+  SetArtDownloadsEnabled(true);
 }
 
 TEST_F(AppTest, DroppedFileCountsOnlyOnTheInstallScreen) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/install_layout.h"
+#include "support/fake_textures.h"
 #include "support/picture_builder.h"
 #include "support/scoped_home.h"
 #include "support/temp_dir.h"
@@ -23,32 +24,16 @@ using test::SolidPixels;
 using test::TempDir;
 using test::WriteFile;
 
-// Textures as the interface would make and free them, without a GL context: each gets the next name.
-struct TextureLog {
-  unsigned next = 1;
-  std::vector<unsigned> created;
-  std::vector<unsigned> deleted;
-};
-TextureLog& Log() {
-  static TextureLog log;
-  return log;
-}
-Texture FakeCreate(int width, int height, const unsigned char* rgba) {
-  if (rgba == nullptr || width <= 0 || height <= 0) return {};
-  Log().created.push_back(Log().next);
-  return Texture{Log().next++, width, height};
-}
-void FakeDelete(Texture& texture) {
-  Log().deleted.push_back(texture.id);
-  texture = Texture{};
-}
+using test::FakeCreateTexture;
+using test::FakeDeleteTexture;
+test::TextureLog& Log() { return test::FakeTextureLog(); }
 
 class AchievementsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log() = TextureLog{};
+    Log() = test::TextureLog{};
     saved_hook_ = TextureDeleteHook;
-    TextureDeleteHook = FakeDelete;
+    TextureDeleteHook = FakeDeleteTexture;
   }
   void TearDown() override { TextureDeleteHook = saved_hook_; }
 
@@ -186,7 +171,7 @@ TEST_F(AchievementsTest, LoadsItemsIconsAndTotals) {
   WriteFile(Unlocked(), "[unlocked.2]\n[unlocked.3]\n[unlocked.40]\n");
 
   GameAchievements a;
-  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreate);
+  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreateTexture);
   EXPECT_TRUE(a.loaded);
   EXPECT_TRUE(a.has_file);
   ASSERT_EQ(a.items.size(), 3u);
@@ -209,7 +194,7 @@ TEST_F(AchievementsTest, LoadsItemsIconsAndTotals) {
   // Every load reads everything again and frees what the last one made; so does the record's end.
   const std::vector<unsigned> first = Log().created;
   WriteFile(Unlocked(), "[unlocked.1]\n");
-  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreate);
+  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreateTexture);
   EXPECT_EQ(Log().deleted, first);
   EXPECT_TRUE(a.items[0].unlocked);
   EXPECT_FALSE(a.items[1].unlocked);
@@ -226,7 +211,7 @@ TEST_F(AchievementsTest, LoadsItemsIconsAndTotals) {
 TEST_F(AchievementsTest, MissingFilesLeaveTheRecordEmptyOrLocked) {
   GameAchievements a;
   a.unlocked_count = 9;
-  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreate);
+  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreateTexture);
   EXPECT_TRUE(a.loaded);
   EXPECT_FALSE(a.has_file);
   EXPECT_TRUE(a.items.empty());
@@ -235,7 +220,7 @@ TEST_F(AchievementsTest, MissingFilesLeaveTheRecordEmptyOrLocked) {
   // A definitions file without records, an empty one: found, with nothing in it.
   for (const char* text : {"title = \"x\"\n", ""}) {
     WriteDefinitions(text);
-    LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreate);
+    LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreateTexture);
     EXPECT_TRUE(a.has_file);
     EXPECT_TRUE(a.items.empty());
   }
@@ -243,12 +228,12 @@ TEST_F(AchievementsTest, MissingFilesLeaveTheRecordEmptyOrLocked) {
   // No unlocked list, or none known: every achievement locked. A record without an id is unlocked only by 0.
   WriteDefinitions("[[achievements]]\nlabel = \"no id\"\n");
   for (const std::string& unlocked : {Unlocked(), std::string()}) {
-    LoadAchievementsFrom(Folder(), unlocked, a, FakeCreate);
+    LoadAchievementsFrom(Folder(), unlocked, a, FakeCreateTexture);
     ASSERT_EQ(a.items.size(), 1u);
     EXPECT_FALSE(a.items[0].unlocked);
   }
   WriteFile(Unlocked(), "[unlocked.0]\n");
-  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreate);
+  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreateTexture);
   EXPECT_TRUE(a.items[0].unlocked);
 
   // No texture callback: the list without icons.
@@ -305,7 +290,7 @@ TEST_F(AchievementsTest, IconsOnlyFromInsideTheFolderAndWithinTheCaps) {
   for (const Case& c : cases) text += "[[achievements]]\nicon_path = \"" + c.path + "\"\n";
   WriteDefinitions(text);
   GameAchievements a;
-  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreate);
+  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreateTexture);
   ASSERT_EQ(a.textures.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(a.textures[i].id != 0, cases[i].icon) << cases[i].path;
@@ -325,7 +310,7 @@ TEST_F(AchievementsTest, HostileNumbersNeverOverflowTheTotals) {
   WriteDefinitions(text);
   WriteFile(Unlocked(), unlocked);
   GameAchievements a;
-  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreate);
+  LoadAchievementsFrom(Folder(), Unlocked(), a, FakeCreateTexture);
   ASSERT_EQ(a.items.size(), 4u);
   EXPECT_EQ(a.items[0].gamerscore, INT_MAX);
   EXPECT_EQ(a.items[3].gamerscore, INT_MIN);
@@ -350,7 +335,7 @@ TEST_F(AchievementsTest, TheGamesOwnFilesByTitleId) {
   WriteFile(AchievementsFolder(game) + "/achievements.toml", "[[achievements]]\nid = 7\n[[achievements]]\nid = 8\n");
   WriteFile(UnlockedAchievementsPath(game), "  [unlocked.7]\n");
   GameAchievements a;
-  LoadAchievements(game, a, FakeCreate);
+  LoadAchievements(game, a, FakeCreateTexture);
   fs::remove_all(GameDir(game));
   ASSERT_EQ(a.items.size(), 2u);
   EXPECT_TRUE(a.items[0].unlocked);
