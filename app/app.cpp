@@ -24,6 +24,9 @@
 #include "ui/home_screen.h"
 #include "ui/install_screen.h"
 #include "ui/launcher_settings.h"
+#include "ui/projects_page.h"
+#include "update/projects.h"
+#include "update/updater_config.h"
 
 namespace qst::hub {
 namespace {
@@ -74,7 +77,9 @@ void App::Init() {
   steam_icon = MakeIconTexture(SteamIconMask(), kIconMaskSize);
 
   // 10. PENDING(Steam): StartSteamProbe.
-  // 11. PENDING(projects): `projects` = a new Projects, online unless `offline`; start its worker.
+  // 11. The projects' information and pictures; offline it reads only its cache.
+  projects = std::make_unique<Projects>(create_texture, !options.offline, ReleaseServerOverride);
+  projects->Start();
 
   // 12. One state per game, each with its own settings file.
   const int count = GameCount();
@@ -166,7 +171,7 @@ bool App::Frame() {
   // PENDING(art cache): ArtCache::UploadPending.
   // PENDING(Steam): PollSteamResult.
   PollSelfUpdate();
-  // PENDING(projects): Projects::Poll.
+  if (projects) projects->Poll();
   for (int i = 0; i < static_cast<int>(games.size()); ++i) PollSavesTask(i);
   TellSettingsRefusals();
 
@@ -194,7 +199,8 @@ bool App::Frame() {
     case View::LauncherSettings:
       DrawCollection(*this);
       break;
-    case View::Projects:  // PENDING(projects page): DrawProjectsPage.
+    case View::Projects:
+      DrawProjectsPage(*this);
       break;
   }
   dash::DrawOverlays();
@@ -224,9 +230,12 @@ void App::Shutdown() {
   StopFilePicker();
   // Every game's job is asked to stop first, so that they all stop together.
   for (auto& state : games) state->jobs.task.cancel.store(true);
+  if (projects) projects->install_task.cancel.store(true);
   // Each GameState's tasks wait for their workers as they go.
   games.clear();
-  // PENDING(projects, art cache): destroy both; each stops and joins its worker and frees its textures.
+  // The projects' worker and install job are joined and their textures freed while the GL context still lives.
+  projects.reset();
+  // PENDING(art cache): destroy it; it stops and joins its worker and frees its textures.
   FreeTextures();
   // The game keeps running; only the handle goes.
   game_process.reset();
@@ -237,6 +246,8 @@ void App::FreeTextures() {
   TextureDeleteHook(community_icon);
   TextureDeleteHook(steam_icon);
 }
+
+bool App::ScreenshotReady() const { return projects == nullptr || projects->Settled(); }
 
 Rgba App::ClearColor() const { return Rgba{0.0f, 0.0f, 0.0f, 1.0f}; }
 

@@ -33,6 +33,9 @@ class App final : public AppState {
   void Shutdown();
 
   Rgba ClearColor() const;
+  // True once nothing the background workers show will change any more until the user acts. A screenshot waits
+  // for it, so that what it shows does not depend on how fast a worker was.
+  bool ScreenshotReady() const;
   bool IsGameRunning() const override;
   void ApplyFullscreen(bool on) override;
   // n x n white pixels whose alpha is the mask, uploaded through create_texture.
@@ -64,7 +67,7 @@ class App final : public AppState {
   bool LaunchProcess(const std::string& exe, const std::string& working_folder,
                      const std::vector<std::string>& arguments, const std::string& name, int running_index);
   // Starts the catalogue's second port (the projects page's Play button).
-  bool PlayOtherPort();
+  bool PlayOtherPort() override;
 
   bool self_update_started = false;  // the automatic self-update was started in this run
   // The launcher's update in hand was asked for on the settings page, its check or its install: what it finds is

@@ -116,6 +116,20 @@ std::int64_t FileSize(const std::string& path) {
 
 bool MoveReplace(const std::string& from, const std::string& to) { return plat::AtomicReplace(from, to); }
 
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string partial = path + ".part";
+  RemoveFile(partial);  // a link in its place is replaced, never written through
+  std::FILE* file = OpenUtf8File(partial, "wb");
+  if (!file) return false;
+  bool ok = WriteAll(file, bytes.data(), bytes.size()) == bytes.size();
+  ok = std::fflush(file) == 0 && ok;
+  ok = !std::ferror(file) && ok;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok && MoveReplace(partial, path)) return true;
+  RemoveFile(partial);
+  return false;
+}
+
 std::FILE* OpenUtf8File(const std::string& path, const char* mode) { return plat::OpenFile(path, mode); }
 
 bool RemoveFile(const std::string& path) {

@@ -21,6 +21,11 @@ std::int64_t FileSize(const std::string& path);
 // Replaces `to` by `from` in one move that reaches the disk before it returns.
 bool MoveReplace(const std::string& from, const std::string& to);
 
+// Writes `bytes` to path + ".part" and moves that over `path`, so that a failed or interrupted write never leaves
+// a damaged file under the name a later reader looks at. False when the write, its close or the move fails; the
+// path then keeps what it held and the ".part" file is gone. The parent folder must exist.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
 // Opens a file with a stdio mode ("rb", "wb"); null on failure.
 std::FILE* OpenUtf8File(const std::string& path, const char* mode);
 

@@ -10,6 +10,7 @@
 #include "core/textures.h"
 #include "core/ui_fonts.h"
 #include "ui/game_state.h"
+#include "update/projects.h"
 #include "update/updater_config.h"
 
 struct SDL_Window;
@@ -29,6 +30,9 @@ enum class View : int {
   LauncherSettings = 4,
   Projects = 5,
 };
+
+// `running_game` of the catalogue's second port, which is no game of the record.
+inline constexpr int kSecondPortGame = 100;
 
 class AppState {
  public:
@@ -69,6 +73,8 @@ class AppState {
   virtual void CheckLauncherUpdate() = 0;
   virtual void InstallLauncherUpdate() = 0;
   virtual void RestartLauncher() = 0;
+  // Starts the catalogue's second port (the projects page's Play); false when it did not start.
+  virtual bool PlayOtherPort() = 0;
 
   // Fields, public in the manner of the toolkit's own state records.
   LauncherOptions options;
@@ -84,7 +90,7 @@ class AppState {
   std::vector<std::unique_ptr<GameState>> games;  // same index as Games()
   std::unique_ptr<SettingsStore> settings;        // the launcher's own settings file
   // PENDING(art cache): `art`.
-  // PENDING(projects): `projects`.
+  std::unique_ptr<Projects> projects;  // the catalogue's information and the second port's install; made by Init
   Texture picture;  // the record's built-in picture, zero until decoded
   // PENDING(PC searches): `disc_search` and `xbox_search`.
   UiFonts fonts;  // loaded at 18 pixels
@@ -94,7 +100,7 @@ class AppState {
   Texture community_icon;
   Texture steam_icon;
   // PENDING(Steam): `steam`.
-  int running_game = -1;  // a game index, 100 for the catalogue's second port, -1 none
+  int running_game = -1;  // a game index, kSecondPortGame for the catalogue's second port, -1 none
 };
 
 }  // namespace qst::hub

@@ -60,13 +60,13 @@ std::string ArtStatusText(const AppState& app) {
 }
 
 Texture ProjectCardPicture(const AppState& app, int row) {
-  // PENDING(projects): the card picture of the row's project information.
-  return Texture{};
+  if (!app.projects || row < 0 || row >= static_cast<int>(app.projects->info.size())) return Texture{};
+  return app.projects->info[row].card;
 }
 
 Texture ProjectHeroPicture(const AppState& app, int row) {
-  // PENDING(projects): the hero picture of the row's project information.
-  return Texture{};
+  if (!app.projects || row < 0 || row >= static_cast<int>(app.projects->info.size())) return Texture{};
+  return app.projects->info[row].hero;
 }
 
 AchievementSummary GameAchievementSummary(AppState& app, int game) {
@@ -111,8 +111,6 @@ void OpenCommunityTile() {
   if (!address.empty()) ShellOpen(address);
 }
 
-void OpenProjectsTile(AppState& app) {
-  // PENDING(projects page): App::OpenProjects, once the page is drawn.
-}
+void OpenProjectsTile(AppState& app) { app.OpenProjects(); }
 
 }  // namespace qst::hub
