@@ -89,11 +89,7 @@ float DrawProjectText(const ProjectEntry& row, const ProjectInfo& info) {
   };
   line(c.font_bold, kTitleSize, White(255), row.title, kTitleGap);
   line(c.font, kAddressSize, White(140), RepositoryAddressText(row), kAddressGap);
-  std::string description = info.description;
-  if (description.empty()) {
-    description = info.failed ? "Could not reach GitHub. Check your internet connection." : "Loading...";
-  }
-  line(c.font, kDescriptionSize, White(216), description, kDescriptionGap);
+  line(c.font, kDescriptionSize, White(216), ProjectDescriptionText(info), kDescriptionGap);
   dash::DrawText(c.font, kFactsSize, ImVec2(x, y), White(140),
                  ProjectFactsLine(info.stars, info.updated, row.installable).c_str());
   return y + kFactsAdvance * s;
@@ -156,6 +152,11 @@ void ResetProjectsPageState() { g_page = ProjectsPageState(); }
 
 std::string RepositoryAddressText(const ProjectEntry& row) {
   return std::string(kCodeHost) + "/" + row.owner + "/" + row.repo;
+}
+
+std::string ProjectDescriptionText(const ProjectInfo& info) {
+  if (!info.description.empty()) return info.description;
+  return info.failed ? "Could not reach GitHub. Check your internet connection." : "Loading...";
 }
 
 std::string ProjectFactsLine(int stars, const std::string& updated, bool installable) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/hub_config.h"
+#include "update/project_info.h"
 
 namespace qst::hub {
 
@@ -37,6 +38,10 @@ std::string ProjectButtonLabel(const AppState& app, const ProjectEntry& row);
 
 // "github.com/<owner>/<repo>": the repository's address as shown, without a scheme.
 std::string RepositoryAddressText(const ProjectEntry& row);
+
+// The description as shown: the repository's own, else "Loading..." while its answer is awaited, else the sentence
+// that no information could be had.
+std::string ProjectDescriptionText(const ProjectInfo& info);
 
 // The line under the description: the stars, the last update and, for the second port, its channel, joined by
 // the status separator; only the parts there are.
