@@ -41,14 +41,11 @@ constexpr float kTileRadius = 8.0f, kShadowRadius = 10.0f;
 const ImVec2 kShadowOffset(4.0f, 6.0f);
 const ImVec2 kTileTitlePos(12.0f, 12.0f);
 constexpr float kTileTitleSize = 15.0f;
-constexpr float kBadgeSize = 12.0f, kBadgeInset = 8.0f, kBadgeRadius = 4.0f;
-const ImVec2 kBadgePad(7.0f, 3.0f);
 constexpr int kRightShadeAlpha = 140;
 
-// Easing of the tiles: like the home screen's, only when frames are drawn often enough.
+// The tiles ease only when frames are drawn often enough.
 constexpr float kTileEase = 14.0f;
 constexpr int kEaseMinFrames = 60;
-constexpr float kMaxStep = 0.1f;
 
 constexpr const char* kCodeHost = "github.com";
 constexpr const char* kPageTitle = "Other QST Projects";
@@ -67,15 +64,6 @@ bool InstallRunning(const AppState& app) {
 }
 
 std::string RepositoryPage(const ProjectEntry& row) { return "https://" + RepositoryAddressText(row); }
-
-void Ease(float& weight, float target, bool ease) {
-  if (!ease) {
-    weight = target;
-    return;
-  }
-  const float dt = std::min(ImGui::GetIO().DeltaTime, kMaxStep);
-  weight += (target - weight) * std::min(dt * kTileEase, 1.0f);
-}
 
 // The focused project's texts down the left; returns where the buttons go (pixels).
 float DrawProjectText(const ProjectEntry& row, const ProjectInfo& info) {
@@ -132,15 +120,7 @@ void DrawTile(const ProjectEntry& row, const ProjectInfo& info, bool installed, 
     dash::DrawText(c.font_semibold, kTileTitleSize, ImVec2(min.x + kTileTitlePos.x * s, min.y + kTileTitlePos.y * s),
                    White(255), row.title, (max.x - min.x) / s - 2.0f * kTileTitlePos.x);
   }
-  if (row.installable) {
-    const char* badge = installed ? "Installed" : "Can be installed";
-    const ImVec2 ts = dash::MeasureText(c.font_semibold, kBadgeSize, badge);
-    const float w = ts.x + 2.0f * kBadgePad.x * s, h = ts.y + 2.0f * kBadgePad.y * s;
-    const ImVec2 a(min.x + kBadgeInset * s, max.y - kBadgeInset * s - h);
-    dl->AddRectFilled(a, ImVec2(a.x + w, a.y + h), Black(191), kBadgeRadius * s);
-    dash::DrawText(c.font_semibold, kBadgeSize, ImVec2(a.x + kBadgePad.x * s, a.y + kBadgePad.y * s), White(255),
-                   badge);
-  }
+  if (row.installable) dash::DrawCornerBadge(min, max, installed ? "Installed" : "Can be installed");
   if (focused) dash::DrawFocusRing(min, max, kTileRadius);
 }
 
@@ -271,7 +251,7 @@ void DrawProjectsPage(AppState& app) {
   const bool ease = app.options.frames >= kEaseMinFrames;
   int hovered = -1;
   for (int i = 0; i < m; ++i) {
-    Ease(g_page.tile_weights[i], i == focus ? 1.0f : 0.0f, ease);
+    dash::EaseWeight(g_page.tile_weights[i], i == focus ? 1.0f : 0.0f, kTileEase, ease);
     const float g = kTileGrowth * g_page.tile_weights[i];
     const float left = kGridLeft + (kTileWidth + kTileGap) * static_cast<float>(i % kColumns);
     const float top = kGridTop + (kTileHeight + kTileGap) * static_cast<float>(i / kColumns);

@@ -158,7 +158,10 @@ TEST_F(ProjectsPageTest, AnOrdinaryRowOpensItsReleasesAndItsRepository) {
   test::RecordingOpener opener;
   Press(app, dash::NavRight);
   EXPECT_EQ(ProjectButtonLabel(app, GetHubConfig().projects[1]), "Download page");
+  // Each opener runs on its own, so the second is pressed only once the first has arrived.
   Press(app, dash::NavA);
+  EXPECT_EQ(opener.AwaitOpened(1), std::vector<std::string>{
+                                       "https://github.com/Quarrystone/quillmoor-castle-recompiled/releases/latest"});
   Press(app, dash::NavY);
   EXPECT_EQ(opener.AwaitOpened(2),
             (std::vector<std::string>{"https://github.com/Quarrystone/quillmoor-castle-recompiled/releases/latest",
@@ -258,6 +261,26 @@ TEST_F(ProjectsPageTest, TheMouseSelectsTilesAndOpensNothing) {
   Press(app, dash::NavY);  // proves the opener works: the first thing it sees is Y's page, not a click's
   EXPECT_EQ(opener.AwaitOpened(1),
             std::vector<std::string>{"https://github.com/Quarrystone/hexwood-rally-recompiled"});
+}
+
+TEST_F(ProjectsPageTest, TilesEaseOnlyWithManyFrames) {
+  App& app = MakePageApp();
+  std::vector<float>& weights = GetProjectsPageState().tile_weights;
+  Draw(app);
+  ASSERT_EQ(weights.size(), GetHubConfig().projects.size());
+  EXPECT_EQ(weights[0], 1.0f);  // the default 45 frames: the tiles jump
+  Press(app, dash::NavRight);
+  EXPECT_EQ(weights[0], 0.0f);
+  EXPECT_EQ(weights[1], 1.0f);
+
+  app.options.frames = 60;
+  Press(app, dash::NavRight);
+  EXPECT_GT(weights[2], 0.0f);
+  EXPECT_LT(weights[2], 1.0f);
+  EXPECT_GT(weights[1], 0.0f);
+  Frames(120, [&] { DrawProjectsPage(app); });
+  EXPECT_NEAR(weights[2], 1.0f, 1e-3);
+  EXPECT_NEAR(weights[1], 0.0f, 1e-3);
 }
 
 TEST_F(ProjectsPageTest, AnEmptyCatalogueStillLeadsBack) {
