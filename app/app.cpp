@@ -26,6 +26,9 @@
 #include "ui/launcher_settings.h"
 #include "update/art_files.h"
 #include "update/picture_decoder.h"
+#include "ui/projects_page.h"
+#include "update/projects.h"
+#include "update/updater_config.h"
 
 namespace qst::hub {
 namespace {
@@ -85,7 +88,9 @@ void App::Init() {
 
   // 10. Whether Steam has the collection already, on a thread of its own.
   StartSteamProbe();
-  // 11. PENDING(projects): `projects` = a new Projects, online unless `offline`; start its worker.
+  // 11. The projects' information and pictures; offline it reads only its cache.
+  projects = std::make_unique<Projects>(create_texture, !options.offline, ReleaseServerOverride);
+  projects->Start();
 
   // 12. One state per game, each with its own settings file.
   const int count = GameCount();
@@ -177,7 +182,7 @@ bool App::Frame() {
   if (art) art->UploadPending();  // pictures decoded by the art worker become textures
   PollSteamResult();
   PollSelfUpdate();
-  // PENDING(projects): Projects::Poll.
+  if (projects) projects->Poll();
   for (int i = 0; i < static_cast<int>(games.size()); ++i) PollSavesTask(i);
   TellSettingsRefusals();
 
@@ -205,7 +210,8 @@ bool App::Frame() {
     case View::LauncherSettings:
       DrawCollection(*this);
       break;
-    case View::Projects:  // PENDING(projects page): DrawProjectsPage.
+    case View::Projects:
+      DrawProjectsPage(*this);
       break;
   }
   dash::DrawOverlays();
@@ -235,10 +241,12 @@ void App::Shutdown() {
   StopFilePicker();
   // Every game's job is asked to stop first, so that they all stop together.
   for (auto& state : games) state->jobs.task.cancel.store(true);
+  if (projects) projects->install_task.cancel.store(true);
   // Each GameState's tasks wait for their workers as they go.
   games.clear();
-  // PENDING(projects): destroy it; it stops and joins its worker and frees its textures.
-  // The art worker is joined and its textures freed while the GL context still lives.
+  // The projects' worker and install job and the art worker are joined and their textures freed while the GL
+  // context still lives.
+  projects.reset();
   art.reset();
   FreeTextures();
   // The game keeps running; only the handle goes.
@@ -260,7 +268,9 @@ void App::LoadPicture() {
   if (DecodeImageRgba(bytes, width, height, pixels)) picture = create_texture(width, height, pixels.data());
 }
 
-bool App::ArtFinished() const { return art == nullptr || art->Finished(); }
+bool App::ScreenshotReady() const {
+  return (art == nullptr || art->Finished()) && (projects == nullptr || projects->Settled());
+}
 
 Rgba App::ClearColor() const { return Rgba{0.0f, 0.0f, 0.0f, 1.0f}; }
 

@@ -34,9 +34,9 @@ class App final : public AppState {
   void Shutdown();
 
   Rgba ClearColor() const;
-  // True once the art cache will show nothing more in this run. A screenshot waits for it, so that what it shows
-  // does not depend on how fast the art worker was.
-  bool ArtFinished() const;
+  // True once nothing the background workers show will change any more until the user acts. A screenshot waits
+  // for it, so that what it shows does not depend on how fast a worker was.
+  bool ScreenshotReady() const;
   bool IsGameRunning() const override;
   void ApplyFullscreen(bool on) override;
   // n x n white pixels whose alpha is the mask, uploaded through create_texture.
@@ -68,7 +68,7 @@ class App final : public AppState {
   bool LaunchProcess(const std::string& exe, const std::string& working_folder,
                      const std::vector<std::string>& arguments, const std::string& name, int running_index);
   // Starts the catalogue's second port (the projects page's Play button).
-  bool PlayOtherPort();
+  bool PlayOtherPort() override;
 
   // Adding the collection to Steam (app_steam.cpp). The probe at start, with a fresh shared state.
   void StartSteamProbe();

@@ -20,9 +20,9 @@
 #include "install/disc_txt.h"
 #include "install/game_jobs.h"
 #include "install/psx_disc_serial.h"
-#include "platform/platform_names.h"
 #include "platform/process.h"
 #include "ui/modal.h"
+#include "update/projects.h"
 
 namespace qst::hub {
 namespace {
@@ -30,11 +30,6 @@ namespace {
 constexpr double kStaleBackups = -10.0;
 constexpr const char* kReturnNoteSeen = "return_note_seen";
 constexpr const char* kOtherPortName = "Gorlath Diroduredi";
-constexpr int kOtherPortIndex = 100;  // running_game of the catalogue's second port, which is not a game of the record
-
-// PENDING(projects): Projects::GorlathDir and Projects::GorlathExePath name the same two places.
-std::string OtherPortDir() { return BaseDir() + "/games/gorlath"; }
-std::string OtherPortExePath() { return OtherPortDir() + "/" + plat::ProgramFileName("gorlath"); }
 
 }  // namespace
 
@@ -185,7 +180,7 @@ bool App::PlayOtherPort() {
     Toast("A game is already running.", false);
     return false;
   }
-  return LaunchProcess(OtherPortExePath(), OtherPortDir(), {}, kOtherPortName, kOtherPortIndex);
+  return LaunchProcess(Projects::GorlathExePath(), Projects::GorlathDir(), {}, kOtherPortName, kSecondPortGame);
 }
 
 }  // namespace qst::hub

@@ -244,10 +244,10 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
     // 6. The App's own end.
     if (!keep_running) quit = true;
 
-    // 7. The screenshot, once enough frames were drawn and the art that the cache will show is shown.
+    // 7. The screenshot, once enough frames were drawn and the workers' pictures and texts are shown.
     if (screenshot_mode) {
       ++frames_drawn;
-      if (frames_drawn >= screenshot_frame && app->ArtFinished()) {
+      if (frames_drawn >= screenshot_frame && app->ScreenshotReady()) {
         // A run that was asked for a picture and left none has failed, and says why.
         std::string error;
         if (!WriteBmpScreenshot(line.screenshot_path, drawable_w, drawable_h, ReadBackBuffer(drawable_w, drawable_h),

@@ -11,6 +11,7 @@
 #include "core/ui_fonts.h"
 #include "ui/game_state.h"
 #include "update/art_cache.h"
+#include "update/projects.h"
 #include "update/updater_config.h"
 
 struct SDL_Window;
@@ -31,6 +32,9 @@ enum class View : int {
   LauncherSettings = 4,
   Projects = 5,
 };
+
+// `running_game` of the catalogue's second port, which is no game of the record.
+inline constexpr int kSecondPortGame = 100;
 
 class AppState {
  public:
@@ -74,6 +78,8 @@ class AppState {
   virtual void CheckLauncherUpdate() = 0;
   virtual void InstallLauncherUpdate() = 0;
   virtual void RestartLauncher() = 0;
+  // Starts the catalogue's second port (the projects page's Play); false when it did not start.
+  virtual bool PlayOtherPort() = 0;
 
   // Fields, public in the manner of the toolkit's own state records.
   LauncherOptions options;
@@ -89,7 +95,7 @@ class AppState {
   std::vector<std::unique_ptr<GameState>> games;  // same index as Games()
   std::unique_ptr<SettingsStore> settings;        // the launcher's own settings file
   std::unique_ptr<ArtCache> art;  // every game's pictures; made by Init
-  // PENDING(projects): `projects`.
+  std::unique_ptr<Projects> projects;  // the catalogue's information and the second port's install; made by Init
   Texture picture;  // the record's built-in picture, zero until decoded
   // PENDING(PC searches): `disc_search` and `xbox_search`.
   UiFonts fonts;  // loaded at 18 pixels
@@ -99,7 +105,7 @@ class AppState {
   Texture community_icon;
   Texture steam_icon;
   std::shared_ptr<SteamState> steam;  // shared with the Steam threads; null until the probe starts
-  int running_game = -1;  // a game index, 100 for the catalogue's second port, -1 none
+  int running_game = -1;  // a game index, kSecondPortGame for the catalogue's second port, -1 none
 };
 
 }  // namespace qst::hub

@@ -26,6 +26,8 @@ int g_activation_frame = -1;  // frame in which an activation was claimed
 constexpr double kSlideTime = 0.28;
 constexpr double kFadeTime = 0.22;
 constexpr float kSlideDistance = 36.0f;
+// A frame longer than this eases a weight no further than this would (a stall must not make tiles jump).
+constexpr float kMaxEaseStep = 0.1f;
 
 }  // namespace
 
@@ -41,6 +43,15 @@ float EaseOutCubic(double start, double duration) {
   t = std::clamp(t, 0.0, 1.0);
   const double u = 1.0 - t;
   return static_cast<float>(1.0 - u * u * u);
+}
+
+void EaseWeight(float& weight, float target, float rate, bool ease) {
+  if (!ease) {
+    weight = target;
+    return;
+  }
+  const float dt = std::min(ImGui::GetIO().DeltaTime, kMaxEaseStep);
+  weight += (target - weight) * std::min(dt * rate, 1.0f);
 }
 
 ImU32 ColorWithAlpha(const ImVec4& colour, float factor) {

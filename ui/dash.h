@@ -44,6 +44,10 @@ double PageTime();
 
 // 1 - (1 - t)^3 with t = clamp((now - start) / duration, 0, 1).
 float EaseOutCubic(double start, double duration);
+// Moves a weight (how much a tile is grown or a picture shown) towards its target by min(dt x rate, 1) of the
+// distance, dt being the frame time (at most 0.1 s); without `ease` (few frames are drawn, as in a screenshot run)
+// it is set to the target at once.
+void EaseWeight(float& weight, float target, float rate, bool ease);
 // The colour (components 0..1) with its alpha multiplied by the factor.
 ImU32 ColorWithAlpha(const ImVec4& colour, float factor);
 // The integer part of f * 255, within 0..255: how fractions become alphas.

@@ -12,6 +12,12 @@
 namespace qst::hub::dash {
 namespace {
 
+// A corner badge, in layout units.
+constexpr float kBadgeSize = 12.0f;
+constexpr float kBadgeInset = 8.0f;
+constexpr float kBadgeRadius = 4.0f;
+const ImVec2 kBadgePad(7.0f, 3.0f);
+
 ImTextureID TexId(const Texture& t) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.id)); }
 
 // The baked font nearest to the wanted pixel size, and the size to draw it at.
@@ -213,6 +219,16 @@ std::string ClockText() {
   const std::time_t now = std::time(nullptr);
   const std::tm* local = std::localtime(&now);
   return local ? ClockTextOf(*local) : std::string();
+}
+
+void DrawCornerBadge(ImVec2 min, ImVec2 max, const char* text) {
+  const DashContext& c = GetDashContext();
+  const float s = c.scale;
+  const ImVec2 ts = MeasureText(c.font_semibold, kBadgeSize, text);
+  const float w = ts.x + 2.0f * kBadgePad.x * s, h = ts.y + 2.0f * kBadgePad.y * s;
+  const ImVec2 a(min.x + kBadgeInset * s, max.y - kBadgeInset * s - h);
+  c.draw_list->AddRectFilled(a, ImVec2(a.x + w, a.y + h), Black(191), kBadgeRadius * s);
+  DrawText(c.font_semibold, kBadgeSize, ImVec2(a.x + kBadgePad.x * s, a.y + kBadgePad.y * s), White(255), text);
 }
 
 float ButtonWidth(const char* label, bool play_icon) {

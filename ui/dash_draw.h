@@ -55,6 +55,10 @@ bool DrawHeader(const std::vector<std::string>& breadcrumb, bool show_gear);
 std::string ClockText();
 std::string ClockTextOf(const std::tm& local_time);
 
+// A status badge in the rectangle's bottom-left corner: the text semibold at size 12, white on black at alpha 191,
+// its box 8 units in from the left edge and 8 above the bottom, 7 x 3 units of padding, corner radius 4.
+void DrawCornerBadge(ImVec2 min, ImVec2 max, const char* text);
+
 // Width of a pill button in layout units.
 float ButtonWidth(const char* label, bool play_icon);
 // A pill button at `pos`, `height` units high. Reacts to nothing itself: the caller tests IsClicked on the

@@ -58,13 +58,13 @@ Texture GameArtThumbnail(const AppState& app, int game) { return app.art ? app.a
 std::string ArtStatusText(const AppState& app) { return app.art ? app.art->Status() : std::string(); }
 
 Texture ProjectCardPicture(const AppState& app, int row) {
-  // PENDING(projects): the card picture of the row's project information.
-  return Texture{};
+  if (!app.projects || row < 0 || row >= static_cast<int>(app.projects->info.size())) return Texture{};
+  return app.projects->info[row].card;
 }
 
 Texture ProjectHeroPicture(const AppState& app, int row) {
-  // PENDING(projects): the hero picture of the row's project information.
-  return Texture{};
+  if (!app.projects || row < 0 || row >= static_cast<int>(app.projects->info.size())) return Texture{};
+  return app.projects->info[row].hero;
 }
 
 AchievementSummary GameAchievementSummary(AppState& app, int game) {
@@ -102,8 +102,6 @@ void OpenCommunityTile(AppState& app) {
   if (!failure.empty()) app.Toast(failure, true);
 }
 
-void OpenProjectsTile(AppState& app) {
-  // PENDING(projects page): App::OpenProjects, once the page is drawn.
-}
+void OpenProjectsTile(AppState& app) { app.OpenProjects(); }
 
 }  // namespace qst::hub

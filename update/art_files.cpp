@@ -6,6 +6,7 @@
 #include "core/hub_config.h"
 #include "core/install_layout.h"
 #include "update/http_client.h"
+#include "update/picture_cache.h"
 #include "update/updater_config.h"
 
 namespace qst {
@@ -15,7 +16,6 @@ namespace {
 constexpr std::string_view kArtServiceBase = "https://pictures.gridvault.example/";
 constexpr std::string_view kHttps = "https://";
 // Where the release-server override serves the art.
-constexpr std::string_view kOverrideArtPrefix = "/art/";
 
 std::atomic<bool> g_downloads_enabled{true};
 
@@ -53,11 +53,6 @@ const char* ArtKindStem(int kind) {
   }
 }
 
-std::string ArtExtension(std::string_view address) {
-  const std::size_t dot = address.rfind('.');
-  return dot == std::string_view::npos ? std::string(".img") : std::string(address.substr(dot));
-}
-
 std::string ArtFolder(int art_id) { return hub::CacheDir() + "/art/" + std::to_string(art_id); }
 
 std::string FindArtFile(int art_id, int kind) {
@@ -73,12 +68,7 @@ std::string FindArtFile(int art_id, int kind) {
 }
 
 std::string ArtAddress(std::string_view path) {
-  std::string_view server = ReleaseServerOverride;
-  if (!server.empty()) {
-    while (!server.empty() && server.back() == '/') server.remove_suffix(1);
-    if (StartsWith(path, kHttps)) path.remove_prefix(kHttps.size());
-    return std::string(server) + std::string(kOverrideArtPrefix) + std::string(path);
-  }
+  if (!ReleaseServerOverride.empty()) return PictureAddressVia(ReleaseServerOverride, path);
   if (StartsWith(path, kHttps)) return std::string(path);
   return std::string(kArtServiceBase) + std::string(path);
 }

@@ -32,9 +32,6 @@ bool ArtDownloadsEnabled();
 // "grid", "hero" or "logo"; "" for any other kind.
 const char* ArtKindStem(int kind);
 
-// The text from the address's last '.' to its end, ".img" when there is none.
-std::string ArtExtension(std::string_view address);
-
 // CacheDir() + "/art/" + the art id in decimal.
 std::string ArtFolder(int art_id);
 

@@ -21,6 +21,7 @@
 #include "install/disc_txt.h"
 #include "install/game_jobs.h"
 #include "support/recording_port.h"
+#include "support/second_port_folder.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
 #include "ui/modal.h"
@@ -264,7 +265,7 @@ TEST_F(PlayTest, APortThatCannotStartSaysSoAndTheLauncherStays) {
   }
 
   // The catalogue's second port, not installed here.
-  std::filesystem::remove_all(BaseDir() + "/games/gorlath");
+  const test::SecondPortFolderLock second_port;  // empties its folder, which other tests install into
   EXPECT_FALSE(app.PlayOtherPort());
   EXPECT_EQ(dash::GetToast().text, "Gorlath Diroduredi could not be started.");
   EXPECT_TRUE(dash::GetToast().error);

@@ -45,21 +45,6 @@ class ArtFilesTest : public ::testing::Test {
   std::string saved_server_;
 };
 
-TEST_F(ArtFilesTest, ExtensionIsTheAddressTextFromItsLastDot) {
-  struct Case {
-    const char* address;
-    const char* extension;
-  };
-  const Case cases[] = {
-      {"grid/ea91.png", ".png"},
-      {"https://host.example/hero/pic.jpg", ".jpg"},
-      {"logo/noextension", ".img"},
-      {"", ".img"},
-      {"a.b/c", ".b/c"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ArtExtension(c.address), c.extension) << c.address;
-}
-
 TEST_F(ArtFilesTest, CacheFolderAndFoundFiles) {
   EXPECT_EQ(ArtFolder(90417263), hub::CacheDir() + "/art/90417263");
   const std::string folder = ArtFolder(kArtId);

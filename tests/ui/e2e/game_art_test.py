@@ -59,6 +59,10 @@ def greenness(colour):
     return colour[1] - max(colour[0], colour[2])
 
 
+# Where the catalogue's card and hero pictures come from under the release-server override.
+CATALOGUE_PICTURES = "/art/pictures.gridvault.example/"
+
+
 class GameArt(unittest.TestCase):
     def setUp(self):
         self.assertIn("DISPLAY", os.environ, "run under xvfb-run")
@@ -93,8 +97,12 @@ class GameArt(unittest.TestCase):
         self.assertGreater(colour_count(rows), 50, "the screenshot is blank")
         return rows
 
-    def art_requests(self):
-        return sorted(r["path"] for r in self.server.requests() if r["path"].startswith("/art/"))
+    def art_requests(self, since=0):
+        """The game art's requests, from the `since`-th request on; the projects' catalogue fetches its own
+        pictures (absolute addresses on the art service's host) through the same server, and those are not the art
+        cache's."""
+        return sorted(r["path"] for r in self.server.requests()[since:]
+                      if r["path"].startswith("/art/") and not r["path"].startswith(CATALOGUE_PICTURES))
 
     # Where the art goes, in layout units: the focused card (160 x 240 from x = 48, its bottom 78 above the dash's
     # bottom of 764), the logo's box at (48, 96) on the home screen and (48, 88) on the game page, and a stretch of
@@ -150,7 +158,7 @@ class GameArt(unittest.TestCase):
         self.assert_home_art(self.shot("home", online=False))
         self.assert_page_art(self.shot("hub:0", online=False))
         self.assert_page_art(self.shot("hub:0", online=True))
-        self.assertEqual([r["path"] for r in self.server.requests()[before:] if r["path"].startswith("/art/")], [])
+        self.assertEqual(self.art_requests(before), [])
 
         # The settings pages lay the hero's blurred thumbnail behind their rows.
         self.assertGreater(greenness(self.background(self.shot("game:0", online=False))), 5)
@@ -173,8 +181,7 @@ class GameArt(unittest.TestCase):
         self.assert_home_art(rows)
         with open(grid, "rb") as f:
             self.assertEqual(f.read(), PICTURES["grid.png"])
-        self.assertEqual([r["path"] for r in self.server.requests()[before:] if r["path"].startswith("/art/")],
-                         ["/art/grid/ea91ed3e2d315a7593b13abb3c99538b.png"])
+        self.assertEqual(self.art_requests(before), ["/art/grid/ea91ed3e2d315a7593b13abb3c99538b.png"])
 
 
 if __name__ == "__main__":
