@@ -52,7 +52,6 @@ constexpr float kFooterSize = 13.0f;
 constexpr float kCardEase = 7.0f;
 constexpr float kTileEase = 14.0f;
 constexpr int kEaseMinFrames = 60;
-constexpr float kMaxStep = 0.1f;
 
 constexpr ImU32 kSteamColour = IM_COL32(27, 40, 56, 255);
 constexpr ImU32 kCommunityColour = IM_COL32(88, 101, 242, 255);
@@ -60,16 +59,6 @@ constexpr ImU32 kCommunityColour = IM_COL32(88, 101, 242, 255);
 constexpr const char* kProjectsTitle = "Other QST Projects";
 
 HomeState g_home;
-
-// Moves a weight towards its target; with few frames drawn (a screenshot run) it jumps there.
-void Ease(float& weight, float target, float rate, bool ease) {
-  if (!ease) {
-    weight = target;
-    return;
-  }
-  const float dt = std::min(ImGui::GetIO().DeltaTime, kMaxStep);
-  weight += (target - weight) * std::min(dt * rate, 1.0f);
-}
 
 void RunTileAction(AppState& app, int tile) {
   switch (g_home.home_rows[tile]) {
@@ -206,7 +195,7 @@ void DrawHome(AppState& app) {
 
   // 4. Card weights.
   const bool ease = app.options.frames >= kEaseMinFrames;
-  for (int k = 0; k < cards; ++k) Ease(g_home.card_weights[k], k == g_home.card_focus ? 1.0f : 0.0f, kCardEase, ease);
+  for (int k = 0; k < cards; ++k) dash::EaseWeight(g_home.card_weights[k], k == g_home.card_focus ? 1.0f : 0.0f, kCardEase, ease);
 
   // 5. Background: each card's art fades with its weight.
   dl->AddRectFilled(c.min, c.max, IM_COL32(8, 8, 10, 255));
@@ -232,7 +221,7 @@ void DrawHome(AppState& app) {
   int hovered = -1;
   for (int t = 0; t < n; ++t) {
     const bool card = t < cards;
-    Ease(g_home.row_weights[t], t == g_home.home_focus ? 1.0f : 0.0f, kTileEase, ease);
+    dash::EaseWeight(g_home.row_weights[t], t == g_home.home_focus ? 1.0f : 0.0f, kTileEase, ease);
     const float weight = g_home.row_weights[t];
     float w, h;
     if (card) {

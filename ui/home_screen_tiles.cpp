@@ -23,9 +23,6 @@ constexpr int kShadowAlpha = 114;
 
 constexpr float kCardTitleSize = 20.0f;
 const ImVec2 kCardTitlePos(12.0f, 14.0f);
-constexpr float kBadgeSize = 12.0f;
-constexpr float kBadgeInset = 8.0f;
-const ImVec2 kBadgePad(7.0f, 3.0f);
 
 constexpr int kProjectSlices = 4;
 constexpr float kSliceGap = 3.0f;
@@ -67,12 +64,7 @@ void DrawGameCard(AppState& app, int game, ImVec2 min, ImVec2 max, bool focused)
   // 3. The badge with the game's status.
   const std::string status = GameStatusText(app, game);
   if (!status.empty()) {
-    const ImVec2 ts = dash::MeasureText(c.font_semibold, kBadgeSize, status.c_str());
-    const float w = ts.x + 2.0f * kBadgePad.x * s, h = ts.y + 2.0f * kBadgePad.y * s;
-    const ImVec2 a(min.x + kBadgeInset * s, max.y - kBadgeInset * s - h);
-    dl->AddRectFilled(a, ImVec2(a.x + w, a.y + h), Black(191), 4.0f * s);
-    dash::DrawText(c.font_semibold, kBadgeSize, ImVec2(a.x + kBadgePad.x * s, a.y + kBadgePad.y * s), White(255),
-                   status.c_str());
+    dash::DrawCornerBadge(min, max, status.c_str());
   }
   // 4.
   if (focused) dash::DrawFocusRing(min, max, kCardRadius);

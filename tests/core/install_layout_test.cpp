@@ -10,6 +10,7 @@
 
 #include "core/settings_store.h"
 #include "support/scoped_home.h"
+#include "support/own_game_folder.h"
 #include "support/temp_dir.h"
 
 namespace qst::hub {
@@ -21,27 +22,9 @@ using test::ScopedHome;
 using test::TempDir;
 using test::WriteFile;
 
-// The base folder is the test program's own folder, shared by every test process: each test works on a game
-// of its own name and removes its folder again.
-class InstallLayoutTest : public ::testing::Test {
+class InstallLayoutTest : public test::OwnGameFolderTest {
  protected:
-  void SetUp() override {
-    id_ = "layout_test_" + std::to_string(::getpid());
-    psx_.id = id_.c_str();
-    psx_.exe = "Port.exe";
-    psx_.source_kind = 2;
-    psx_.discs = {DiscInfo{"SLUS-90001", "USA", "usa", "Game (USA).cue"},
-                  DiscInfo{"SLES-90002", "Europe", "eur", "Game (Europe).cue"}};
-    xbox_.id = id_.c_str();
-    xbox_.exe = "port.exe";
-    xbox_.source_kind = 0;
-    fs::remove_all(GameDir(psx_));
-  }
-  void TearDown() override { fs::remove_all(GameDir(psx_)); }
-
-  std::string id_;
-  GameInfo psx_;
-  GameInfo xbox_;
+  InstallLayoutTest() : OwnGameFolderTest("layout_test") {}
 };
 
 TEST_F(InstallLayoutTest, TheBaseFolderIsTheProgramsOwnFolder) {

@@ -11,6 +11,7 @@
 #include "support/configparser_reader.h"
 #include "support/temp_dir.h"
 #include "support/tomllib_reader.h"
+#include "support/virtual_pad.h"
 
 namespace qst::hub {
 namespace {
@@ -48,13 +49,7 @@ class PortSettingsTest : public ::testing::Test {
 
   // Attaches a virtual controller and waits until SDL lists it.
   void AttachPad(const char* name) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = name;
-    int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = test::AttachVirtualPad(name);
     ASSERT_GE(index, 0) << SDL_GetError();
     virtual_pads.insert(virtual_pads.begin(), index);
     SDL_PumpEvents();

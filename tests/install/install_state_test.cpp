@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/install_layout.h"
+#include "support/own_game_folder.h"
 #include "support/temp_dir.h"
 
 namespace qst::hub {
@@ -17,27 +18,9 @@ using test::WriteFile;
 
 const std::string kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-// The base folder is the test program's own folder, shared by every test process: each test works on a game
-// of its own name and removes its folder again.
-class InstallStateTest : public ::testing::Test {
+class InstallStateTest : public test::OwnGameFolderTest {
  protected:
-  void SetUp() override {
-    id_ = "install_state_test_" + std::to_string(::getpid());
-    psx_.id = id_.c_str();
-    psx_.exe = "Port.exe";
-    psx_.source_kind = 2;
-    psx_.discs = {DiscInfo{"SLUS-90001", "USA", "usa", "Game (USA).cue"},
-                  DiscInfo{"SLES-90002", "Europe", "eur", "Game (Europe).cue"}};
-    xbox_.id = id_.c_str();
-    xbox_.exe = "port.exe";
-    xbox_.source_kind = 0;
-    fs::remove_all(GameDir(psx_));
-  }
-  void TearDown() override { fs::remove_all(GameDir(psx_)); }
-
-  std::string id_;
-  GameInfo psx_;
-  GameInfo xbox_;
+  InstallStateTest() : OwnGameFolderTest("install_state_test") {}
 };
 
 TEST_F(InstallStateTest, PlayStationInstallState) {
