@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace qst::plat {
 namespace {
@@ -163,32 +165,72 @@ std::string KnownFolderPath(KnownFolder folder) {
   return IsDirectory(path) ? path : std::string();
 }
 
-std::vector<std::string> ParseMountTable(const std::string& table) {
-  std::vector<std::string> roots;
+namespace {
+
+struct MountEntry {
+  std::string device;
+  std::string mount_point;
+  std::string type;
+};
+
+// The table's lines with an absolute mount point, in table order, their fields unescaped.
+std::vector<MountEntry> MountEntries(const std::string& table) {
+  std::vector<MountEntry> entries;
   std::istringstream lines(table);
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream fields(line);
-    std::string device, mount_point, type;
-    if (!(fields >> device >> mount_point >> type)) continue;
-    device = UnescapeMountField(device);
-    mount_point = UnescapeMountField(mount_point);
-    if (mount_point.empty() || mount_point.front() != '/') continue;
+    MountEntry entry;
+    if (!(fields >> entry.device >> entry.mount_point >> entry.type)) continue;
+    entry.device = UnescapeMountField(entry.device);
+    entry.mount_point = UnescapeMountField(entry.mount_point);
+    if (entry.mount_point.empty() || entry.mount_point.front() != '/') continue;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+void AddOnce(std::vector<std::string>& list, const std::string& path) {
+  bool seen = false;
+  for (const auto& known : list) seen = seen || known == path;
+  if (!seen) list.push_back(path);
+}
+
+}  // namespace
+
+std::vector<std::string> ParseMountTable(const std::string& table) {
+  std::vector<std::string> roots;
+  for (const MountEntry& entry : MountEntries(table)) {
     bool skipped_folder = false;
     for (const char* system : {"/proc", "/sys", "/dev", "/run"}) {
-      skipped_folder = skipped_folder || IsUnder(mount_point, system);
+      skipped_folder = skipped_folder || IsUnder(entry.mount_point, system);
     }
-    if (skipped_folder || IsImageOrVirtualFileSystem(type)) continue;
-    bool on_block_device = device.compare(0, 5, "/dev/") == 0;
-    if (!on_block_device && !IsDiskFileSystem(type)) continue;
-    bool seen = false;
-    for (const auto& root : roots) seen = seen || root == mount_point;
-    if (!seen) roots.push_back(mount_point);
+    if (skipped_folder || IsImageOrVirtualFileSystem(entry.type)) continue;
+    bool on_block_device = entry.device.compare(0, 5, "/dev/") == 0;
+    if (!on_block_device && !IsDiskFileSystem(entry.type)) continue;
+    AddOnce(roots, entry.mount_point);
   }
   return roots;
 }
 
+std::vector<std::string> ParseMountPoints(const std::string& table) {
+  std::vector<std::string> points;
+  for (const MountEntry& entry : MountEntries(table)) AddOnce(points, entry.mount_point);
+  return points;
+}
+
+std::vector<std::string> MountPoints() { return ParseMountPoints(ReadWholeFile("/proc/self/mounts")); }
+
 std::vector<std::string> FixedDriveRoots() {
+  if (const char* stand_ins = std::getenv(kFixedDrivesVariable)) {
+    std::vector<std::string> folders;
+    std::istringstream list(stand_ins);
+    std::string folder;
+    while (std::getline(list, folder, ':')) {
+      if (!folder.empty()) folders.push_back(folder);
+    }
+    return folders;
+  }
   std::vector<std::string> roots = ParseMountTable(ReadWholeFile("/proc/self/mounts"));
   if (roots.empty()) roots.push_back("/");
   return roots;

@@ -2,11 +2,13 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "update/scoped_env.h"
 
 namespace qst::plat {
 namespace {
@@ -109,12 +111,36 @@ TEST(MountTableTest, KeepsLocalDiskFileSystemsOnly) {
   EXPECT_EQ(ParseMountTable(table),
             (std::vector<std::string>{"/", "/home", "/mnt/Game Library", "/tank"}));
   EXPECT_TRUE(ParseMountTable("").empty());
+  // Where another file system begins, whatever it is: every absolute mount point, each once.
+  EXPECT_EQ(ParseMountPoints(table),
+            (std::vector<std::string>{"/proc", "/sys", "/dev", "/", "/run", "/run/media/usb", "/home",
+                                      "/mnt/Game Library", "/snap/core/1", "/media/cdrom", "/tmp", "/mnt/nfs",
+                                      "/var/lib/docker/overlay2/x/merged", "/tank"}));
 }
 
 TEST(MountTableTest, TheMachineHasAtLeastOneRoot) {
+  const qst::test::ScopedEnv real_drives(kFixedDrivesVariable, nullptr);
   std::vector<std::string> roots = FixedDriveRoots();
   ASSERT_FALSE(roots.empty());
   for (const auto& root : roots) EXPECT_EQ(root.front(), '/') << root;
+  const std::vector<std::string> points = MountPoints();
+  for (const auto& root : roots) EXPECT_NE(std::find(points.begin(), points.end(), root), points.end()) << root;
+}
+
+TEST(MountTableTest, ATestsStandInsReplaceTheDrives) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> drives;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"/tmp/a", {"/tmp/a"}},
+      {"/tmp/a::/tmp/b c:", {"/tmp/a", "/tmp/b c"}},
+  };
+  for (const Case& c : cases) {
+    const qst::test::ScopedEnv drives(kFixedDrivesVariable, c.value);
+    EXPECT_EQ(FixedDriveRoots(), c.drives) << c.value;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ def launcher_env(program, **changes):
     """The environment for one run of `program`; a value of None removes a variable."""
     env = dict(os.environ)
     env.setdefault("SDL_AUDIODRIVER", "dummy")
+    # The install screen's searches walk no disk of the machine's: only the known folders of the home the run has
+    # and the folders a test names as its drives.
+    env.setdefault("QST_TEST_FIXED_DRIVES", "")
     if SOURCE:
         env.setdefault("LSAN_OPTIONS", "suppressions=%s/tests/lsan.supp" % SOURCE)
     runtime = _sanitizer_runtime(program)
