@@ -52,7 +52,11 @@ App::~App() {
   steam.reset();
   // The launcher's own update task waits for a job in flight when it is destroyed; a download stops early.
   updates.task.cancel.store(true);
-  // PENDING(PC searches): cancel and join both searches.
+  // Both searches stop at their next entry, together; then each is joined.
+  disc_search.cancel.store(true);
+  xbox_search.cancel.store(true);
+  disc_search.Stop();
+  xbox_search.Stop();
 }
 
 void App::Init() {
@@ -269,8 +273,10 @@ void App::LoadPicture() {
 }
 
 bool App::ScreenshotReady() const {
-  return (art == nullptr || art->Finished()) && (projects == nullptr || projects->Settled());
+  return (art == nullptr || art->Finished()) && (projects == nullptr || projects->Settled()) && !SearchesRunning();
 }
+
+bool App::SearchesRunning() const { return disc_search.scanning.load() || xbox_search.scanning.load(); }
 
 Rgba App::ClearColor() const { return Rgba{0.0f, 0.0f, 0.0f, 1.0f}; }
 

@@ -37,6 +37,8 @@ class App final : public AppState {
   // True once nothing the background workers show will change any more until the user acts. A screenshot waits
   // for it, so that what it shows does not depend on how fast a worker was.
   bool ScreenshotReady() const;
+  // A search of the PC runs: what the install screen lists may still grow.
+  bool SearchesRunning() const;
   bool IsGameRunning() const override;
   void ApplyFullscreen(bool on) override;
   // n x n white pixels whose alpha is the mask, uploaded through create_texture.

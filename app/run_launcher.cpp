@@ -171,7 +171,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
   // The frame loop.
   bool quit = false;
   int exit_code = 0;
-  int frames_drawn = 0;  // counted in screenshot mode only
+  int frames_drawn = 0;  // counted in screenshot mode only, and not while a search of the PC runs
   const int screenshot_frame = std::max(line.options.frames, 1);
   ClickSuppression clicks;
   const Uint32 window_id = SDL_GetWindowID(window);
@@ -211,8 +211,10 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
       continue;
     }
 
-    // 3. Replayed navigation actions.
-    if (screenshot_mode) {
+    // 3. Replayed navigation actions. While a search of the PC runs, frames are drawn but not counted, so that the
+    // presses and the picture come after what it finds, however slow the machine.
+    const bool counted = screenshot_mode && !app->SearchesRunning();
+    if (counted) {
       const int index = ReplayIndex(frames_drawn);
       if (index >= 0 && index < static_cast<int>(line.presses.size())) dash::PressNav(line.presses[index]);
     }
@@ -246,7 +248,7 @@ int RunLauncher(const HubConfig& config, int argc, char** argv) {
 
     // 7. The screenshot, once enough frames were drawn and the workers' pictures and texts are shown.
     if (screenshot_mode) {
-      ++frames_drawn;
+      if (counted) ++frames_drawn;
       if (frames_drawn >= screenshot_frame && app->ScreenshotReady()) {
         // A run that was asked for a picture and left none has failed, and says why.
         std::string error;

@@ -9,6 +9,8 @@
 #include "core/launcher_options.h"
 #include "core/textures.h"
 #include "core/ui_fonts.h"
+#include "install/disc_image_search.h"
+#include "install/xbox_source_search.h"
 #include "ui/game_state.h"
 #include "update/art_cache.h"
 #include "update/projects.h"
@@ -97,7 +99,9 @@ class AppState {
   std::unique_ptr<ArtCache> art;  // every game's pictures; made by Init
   std::unique_ptr<Projects> projects;  // the catalogue's information and the second port's install; made by Init
   Texture picture;  // the record's built-in picture, zero until decoded
-  // PENDING(PC searches): `disc_search` and `xbox_search`.
+  // The searches of the PC for the user's copies, started by the install screen; the App's destructor stops them.
+  DiscImageSearch disc_search;
+  XboxSourceSearch xbox_search;
   UiFonts fonts;  // loaded at 18 pixels
   UpdaterConfig self_update;  // the launcher's own releases, filled by Init
   UpdatesState updates;       // the launcher's own check and update, on one task

@@ -7,7 +7,11 @@
 #include "ui/app_state.h"
 #include "core/hub_config.h"
 #include "core/task.h"
+#include "install/disc_image_search.h"
 #include "install/game_jobs.h"
+#include "install/psx_disc_serial.h"
+#include "install/psx_disc_text.h"
+#include "install/xbox_source_search.h"
 #include "ui/dash.h"
 #include "ui/file_picker.h"
 #include "ui/home_screen_sources.h"
@@ -35,9 +39,11 @@ constexpr int kDimAlpha = 89;
 
 
 constexpr const char* kCancelled = "Cancelled.";
+constexpr const char* kFoundPrefix = "Found on this PC: ";
+constexpr const char* kInstallValue = "Install";
 constexpr const char* kShowWindowHelp = "Brings the file window to the front, in case it opened behind.";
 
-// The rows of the game's choosers that a found copy or a chosen file would start.
+// A found copy or a chosen file becomes the game's picked path, and its install starts.
 void StartInstall(AppState& app, int game, const std::string& path) {
   app.games[game]->picked_path = path;
   StartInstallFromSource(Games()[game], path, app.games[game]->jobs);
@@ -53,6 +59,15 @@ void DrawRunningRows(Task& task, dash::Rows& rows) {
 // The job's failure stays in the list until the next job starts; a cancelled one shows nothing.
 void DrawJobError(const GameJobs& jobs, dash::Rows& rows) {
   if (jobs.error && !jobs.message.empty()) rows.Paragraph(jobs.message, false);
+}
+
+// While the search runs, that it does; once it has ended having found nothing, that nothing was found.
+void DrawSearchState(bool scanning, bool found_some, const char* looking, const char* none_found, dash::Rows& rows) {
+  if (scanning) {
+    rows.Paragraph(found_some ? "Still looking for others..." : looking, true);
+  } else if (!found_some) {
+    rows.Paragraph(none_found, true);
+  }
 }
 
 void DrawShowWindowRows(const char* paragraph, dash::Rows& rows) {
@@ -84,10 +99,25 @@ void DrawDiscRows(AppState& app, int game, dash::Rows& rows) {
   // 2.
   DrawJobError(app.games[game]->jobs, rows);
 
-  // 3-4. PENDING(PC searches): DiscImageSearch::StartOnce, one "Install" link per copy it found (file name, the
-  // disc's region for a known serial, "Found on this PC: " and the path and DiscSizeText), and the texts while it
-  // is scanning. Until the search exists, nothing is ever found.
-  rows.Paragraph("No disc image of this game was found on this PC. Choose it yourself below.", true);
+  // 3. The copies the search found, each installed with one press; the first visit starts the search.
+  // `scanning` is read before the results: a search that has ended has published all it found.
+  app.disc_search.StartOnce();
+  const bool scanning = app.disc_search.scanning.load();
+  const std::vector<DiscSearchResult> found = app.disc_search.Matches(info);
+  for (const DiscSearchResult& copy : found) {
+    std::string label = FileNameOf(copy.path);
+    if (const DiscInfo* disc = FindDiscBySerial(info, copy.serial); disc != nullptr && !copy.serial.empty()) {
+      label += std::string("  (") + disc->region + ")";
+    }
+    if (rows.Link(label, kFoundPrefix + copy.path + "  (" + DiscSizeText(copy.size) + ")", kInstallValue)) {
+      StartInstall(app, game, copy.path);
+    }
+  }
+
+  // 4. Whether more may come.
+  DrawSearchState(scanning, !found.empty(),
+                  "Looking for your disc image on this PC...",
+                  "No disc image of this game was found on this PC. Choose it yourself below.", rows);
 
   // 5. The file window, or the way back to it while it is open.
   if (IsPickerOpen()) {
@@ -99,7 +129,10 @@ void DrawDiscRows(AppState& app, int game, dash::Rows& rows) {
     StartFilePicker(app.window, game, "Choose your " + title + " disc image", false);
   }
 
-  // 6. PENDING(PC searches): "Search again" (DiscImageSearch::Restart) while the search is not scanning.
+  // 6.
+  if (!scanning && rows.Link("Search again", "Looks through this PC for disc images again.", "")) {
+    app.disc_search.Restart();
+  }
 }
 
 }  // namespace
@@ -114,9 +147,20 @@ void DrawPackageSource(AppState& app, int game, dash::Rows& rows) {
                  true);
   DrawJobError(app.games[game]->jobs, rows);
 
-  // 3-4. PENDING(PC searches): XboxSourceSearch::StartOnce, one "Install" link per folder or package it found
-  // (PackageSizeText for a package), and the texts while it is scanning. Until then nothing is ever found.
-  rows.Paragraph("Your copy of this game was not found on this PC. Choose it yourself below.", true);
+  // 3.
+  app.xbox_search.StartOnce();
+  const bool scanning = app.xbox_search.scanning.load();
+  const std::vector<XboxSearchResult> found = app.xbox_search.Matches(Games()[game].xbox_title_id);
+  for (const XboxSearchResult& copy : found) {
+    const std::string label = copy.is_folder ? "Extracted " + title : title + " package";
+    const std::string help =
+        kFoundPrefix + copy.path + (copy.is_folder ? std::string() : "  (" + PackageSizeText(copy.size) + ")");
+    if (rows.Link(label, help, kInstallValue)) StartInstall(app, game, copy.path);
+  }
+
+  // 4.
+  DrawSearchState(scanning, !found.empty(), "Looking for your copy on this PC...",
+                  "Your copy of this game was not found on this PC. Choose it yourself below.", rows);
 
   // 5.
   if (IsPickerOpen()) {
@@ -132,7 +176,10 @@ void DrawPackageSource(AppState& app, int game, dash::Rows& rows) {
     }
   }
 
-  // 6. PENDING(PC searches): "Search again" (XboxSourceSearch::Restart) while the search is not scanning.
+  // 6.
+  if (!scanning && rows.Link("Search again", "Looks through this PC for your copy again.", "")) {
+    app.xbox_search.Restart();
+  }
 }
 
 void DrawInstallScreen(AppState& app, int game) {

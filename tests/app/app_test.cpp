@@ -5,7 +5,9 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,11 +17,14 @@
 #include "core/text_file_settings.h"
 #include "core/toml_settings.h"
 #include "core/ui_fonts.h"
+#include "platform/known_folders.h"
+#include "support/scoped_home.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
 #include "ui/home_screen.h"
 #include "ui/nav.h"
 #include "update/art_files.h"
+#include "update/scoped_env.h"
 
 namespace qst::hub {
 namespace {
@@ -191,6 +196,43 @@ TEST_F(AppTest, ShutdownFreesEveryTextureOnce) {
   std::vector<unsigned int> expected = {picture, community, steam};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(deleted, expected);
+}
+
+TEST_F(AppTest, OnlyTheInstallScreenStartsTheSearchesAndTheAppStopsThemOnItsWay) {
+  using namespace std::chrono_literals;
+  test::ScopedHome home;
+  test::TempDir drive;
+  for (int i = 0; i < 100; ++i) test::WriteFile(drive / ("f" + std::to_string(i) + "/copy.iso"), "");
+  const test::ScopedEnv drives(plat::kFixedDrivesVariable, drive.path().c_str());
+
+  // Started, shown and shut down, the launcher never searched.
+  auto app = StartApp("home");
+  app->Shutdown();
+  EXPECT_FALSE(app->disc_search.scanning.load() || app->disc_search.done.load());
+  EXPECT_FALSE(app->xbox_search.scanning.load() || app->xbox_search.done.load());
+  app.reset();
+
+  // Destroyed while both searches run: each stops at its next entry, and the App is gone within a second.
+  app = StartApp("home");
+  std::atomic<int> waiting{0};
+  std::promise<void> both_reached;
+  auto hold_until_cancelled = [&](std::atomic<bool>& cancel) {
+    return [&waiting, &both_reached, &cancel] {
+      static thread_local bool held = false;
+      if (held) return;
+      held = true;
+      if (++waiting == 2) both_reached.set_value();
+      for (int i = 0; i < 60000 && !cancel.load(); ++i) std::this_thread::sleep_for(1ms);
+    };
+  };
+  app->disc_search.on_entry = hold_until_cancelled(app->disc_search.cancel);
+  app->xbox_search.on_entry = hold_until_cancelled(app->xbox_search.cancel);
+  app->disc_search.StartOnce();
+  app->xbox_search.StartOnce();
+  both_reached.get_future().wait();
+  app->Shutdown();
+  std::future<void> destroyed = std::async(std::launch::async, [&] { app.reset(); });
+  EXPECT_EQ(destroyed.wait_for(1s), std::future_status::ready);
 }
 
 TEST_F(AppTest, TheRecordsPictureIsDecodedOnceAtStart) {

@@ -26,6 +26,7 @@
 #include "install/game_jobs.h"
 #include "platform/file_dialog.h"
 #include "support/psx_disc_builder.h"
+#include "support/scoped_home.h"
 #include "support/temp_dir.h"
 #include "ui/dash.h"
 #include "ui/dash_toast.h"
@@ -203,8 +204,14 @@ class InstallScreenTest : public ::testing::Test {
     Frame();
   }
 
+  // Frames until the App's disc search has ended; false when it had not within the limit.
+  bool SearchEnds() {
+    return FramesUntil([&] { return app_->disc_search.done.load() && !app_->disc_search.scanning.load(); });
+  }
+
   std::string id_;
   test::TempDir dir_;
+  test::ScopedHome home_;  // the known folders the searches look in
   std::unique_ptr<App> app_;
 };
 
@@ -225,6 +232,58 @@ TEST_F(InstallScreenTest, ChosenDiscInstallsAndOpensTheGamePage) {
   EXPECT_EQ(jobs().kind, kJobNone);
   EXPECT_TRUE(std::filesystem::is_regular_file(GameDataDir(Games().front()) + "/Tobble Skidorama (USA).bin"));
   EXPECT_EQ(test::ReadFile(dir_ / "starts.txt"), "started\n");
+}
+
+TEST_F(InstallScreenTest, ACopyFoundOnThePcInstallsWithOnePress) {
+  // The user's copy on the Desktop, and another game's, which is not offered.
+  test::PsxDiscSpec spec;
+  spec.serial = kSupportedSerial;
+  spec.image_name = "Tobble Skidorama (USA).bin";
+  spec.cue_name = "Tobble Skidorama (USA).cue";
+  const std::string cue = test::WritePsxDisc(home_.dir() / "Desktop", spec).cue_path;
+  spec.serial = "QRSX-90001";
+  spec.image_name = "Other.bin";
+  spec.cue_name = "Other.cue";
+  test::WritePsxDisc(home_.dir() / "Desktop", spec);
+  AnswerDialogWith(Disc(kSupportedSerial));
+
+  // The first frame of the screen starts the search; what it found comes first in the list.
+  Frame();
+  ASSERT_TRUE(SearchEnds());
+  ASSERT_EQ(app_->disc_search.Matches(Games().front()).size(), 1u);
+  PressChooser();
+  ASSERT_TRUE(FramesUntil([&] { return jobs().kind == kJobInstall || app_->view != View::Install; }));
+  EXPECT_EQ(state().picked_path, cue);
+  ASSERT_TRUE(FramesUntil([&] { return app_->view == View::GamePage; }));
+  EXPECT_EQ(dash::GetToast().text, "Installed. Your copy of Tobble Skidorama is ready to play.");
+  EXPECT_TRUE(std::filesystem::is_regular_file(GameDataDir(Games().front()) + "/Tobble Skidorama (USA).bin"));
+  EXPECT_FALSE(test::Exists(dir_ / "starts.txt"));  // no file window was needed
+
+  // Back on the screen, the search is not run again: the same copy is offered at once.
+  app_->OpenInstallScreen(0);
+  Frame();
+  EXPECT_TRUE(app_->disc_search.done.load());
+  EXPECT_EQ(app_->disc_search.Matches(Games().front()).size(), 1u);
+}
+
+TEST_F(InstallScreenTest, SearchAgainFindsACopyPutThereSince) {
+  Frame();
+  ASSERT_TRUE(SearchEnds());
+  EXPECT_TRUE(app_->disc_search.Matches(Games().front()).empty());
+  test::PsxDiscSpec spec;
+  spec.serial = kSupportedSerial;
+  const std::string cue = test::WritePsxDisc(home_.dir() / "Downloads", spec).cue_path;
+
+  // The rows below the choosers: "Search again" follows "Choose disc image".
+  Tap(SDLK_DOWN);
+  Frame();
+  PressChooser();
+  ASSERT_TRUE(SearchEnds());
+  const std::vector<DiscSearchResult> found = app_->disc_search.Matches(Games().front());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].path, cue);
+  EXPECT_EQ(jobs().kind, kJobNone);
+  EXPECT_FALSE(test::Exists(dir_ / "starts.txt"));
 }
 
 TEST_F(InstallScreenTest, AnotherGamesDiscFailsAndTheScreenStays) {

@@ -9,6 +9,7 @@ folder appears until it is gone."""
 import os
 import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "e2e"))
 from launcher_run import HeldFrames, PrivateDisplay  # noqa: E402
@@ -50,16 +51,23 @@ class InstallScreenRun:
         staging = self.folder.join("games", game_id, "game.part")
         return HeldFrames(self.display, lambda: os.path.isdir(staging), lambda: not os.path.exists(staging))
 
-    def run_launcher(self, *args, hold=None):
+    def home_with_copies(self):
+        """A home of the test's own, removed at the end, whose known folders the launcher's searches look in:
+        the folder and the variables that point the launcher at it."""
+        home = tempfile.mkdtemp(prefix="qst-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        return home, {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config")}
+
+    def run_launcher(self, *args, hold=None, env=None):
         result = self.folder.run("--screenshot", "shot.bmp", "--offline", *args, hold=hold,
                                  DISPLAY=self.display.name,
                                  PATH=self.tools + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
-                                 **{self.background_env: "1"})
+                                 **{self.background_env: "1"}, **(env or {}))
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         return result
 
-    def run_screen(self, face, *switches, view="install:0", hold=None):
-        self.run_launcher("--view", view, *switches, hold=hold)
+    def run_screen(self, face, *switches, view="install:0", hold=None, env=None):
+        self.run_launcher("--view", view, *switches, hold=hold, env=env)
         shot = self.folder.join("shot.bmp")
         if BINARY_DIR:
             shutil.copyfile(shot, os.path.join(BINARY_DIR, "%s%s.bmp" % (self.shot_prefix, face)))

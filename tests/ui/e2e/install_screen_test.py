@@ -129,6 +129,28 @@ class InstallScreen(InstallScreenRun, unittest.TestCase):
         _, _, rows = read_pixels(self.folder.join("shot.bmp"))
         self.assertGreater(brightest(rows, px(600), px(70), px(680), px(100)), 200, "the install's notice")
 
+    def test_a_copy_found_on_the_pc_installs_and_lands_on_the_game_page(self):
+        home, env = self.home_with_copies()
+        cue = make_disc(os.path.join(home, "Desktop"), SERIAL)
+        make_disc(os.path.join(home, "Documents", "other"), "QRSX-90001")  # another game's: not offered
+        self.fake_zenity("exit 1\n")
+        choosers = self.run_screen("choosers-before-copies", "--frames", "30")
+        found = self.run_screen("found-copy", "--frames", "30", env=env)
+        self.assert_install_screen(found)
+        # The found copy's row comes first, above the choosers, and the screen's list grows by it.
+        self.assertNotEqual(region(found, px(48), px(146), px(720), px(420)),
+                            region(choosers, px(48), px(146), px(720), px(420)))
+
+        # One press on it installs it: no file window, and the game page opens.
+        rows = self.run_screen("found-copy-installed", "--press", "a", "--frames", "90", env=env,
+                               hold=self.install_hold(GAME_ID))
+        self.assertFalse(os.path.exists(os.path.join(self.tools, "pid.txt")), "the file window was opened")
+        data = self.folder.join("games", GAME_ID, "game")
+        self.assertTrue(os.path.isfile(os.path.join(data, "Tobble Skidorama (USA).iso")), os.listdir(self.folder.path))
+        self.assertFalse(os.path.exists(data + ".part"))
+        self.assert_game_page_with_notice(rows)
+        self.assertTrue(os.path.isfile(cue), "the user's copy stays where it was")
+
     def test_another_games_disc_keeps_the_screen_with_its_error(self):
         cue = make_disc(self.discs, "QRSX-90001")
         self.fake_zenity("printf '%%s\\n' '%s'\n" % cue)

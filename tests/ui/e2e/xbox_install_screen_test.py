@@ -81,6 +81,34 @@ class XboxInstallScreen(InstallScreenRun, unittest.TestCase):
                 self.assert_game_page_with_notice(rows)
                 shutil.rmtree(os.path.join(self.copies, "expected"))
 
+    def test_copies_found_on_the_pc_install_and_land_on_the_game_page(self):
+        sprint = self.games[PACKAGE_GAME]
+        drive = tempfile.mkdtemp(prefix="qst-drive-")
+        self.addCleanup(shutil.rmtree, drive, True)
+        # Where each copy lies: in a known folder, or on a drive, deep down a console's storage.
+        cases = [
+            ("disc", DISC_GAME, "disc", lambda home: os.path.join(home, "Desktop", "Harrowmere (USA).iso")),
+            ("folder", PACKAGE_GAME, "folder", lambda home: os.path.join(home, "Documents", "Harrowmere Sprint")),
+            ("package", PACKAGE_GAME, "package", lambda home: xbox_copies.package_path(drive, sprint["title_id"])),
+        ]
+        self.fake_zenity("exit 1\n")
+        for face, game, kind, where in cases:
+            with self.subTest(face):
+                home, env = self.home_with_copies()
+                env["QST_TEST_FIXED_DRIVES"] = drive
+                path = xbox_copies.write(kind, self.games[game]["title_id"], where(home))
+                self.assert_install_screen(self.run_screen("found-" + face, "--frames", "30",
+                                                           view="install:%d" % game, env=env))
+                rows = self.run_screen("found-%s-installed" % face, "--press", "a", "--frames", "90",
+                                       view="install:%d" % game, env=env, hold=self.install_hold(self.games[game]["id"]))
+                self.assertFalse(os.path.exists(os.path.join(self.tools, "pid.txt")), "the file window was opened")
+                self.assertEqual(files_below(self.data_dir(game)), self.expected_files(game))
+                self.assert_game_page_with_notice(rows)
+                self.assertTrue(os.path.exists(path), "the user's copy stays where it was")
+                shutil.rmtree(os.path.join(self.copies, "expected"))
+                shutil.rmtree(drive)
+                os.makedirs(drive)
+
     def test_another_games_copy_keeps_the_screen_with_its_error(self):
         other = self.games[DISC_GAME]
         self.choose_in_file_window(xbox_copies.write(
