@@ -67,6 +67,10 @@ class XboxSourceSearchTest : public test::PcSearchTest {
 };
 
 TEST_F(XboxSourceSearchTest, FoldersAndPackagesToTheFourthFolderLevel) {
+  // With a PlayStation game in the catalogue, whose Xbox 360 title id is 0: a copy that names no title id (the
+  // broken default.xex below) belongs to no game, not to that one.
+  GetHubConfig().games.push_back(MakeHubConfig().games[0]);
+  ASSERT_EQ(Games().back().xbox_title_id, 0u);
   const std::string desktop = Home("Desktop/Harrowmere Sprint");
   WriteExtracted(desktop, kXboxTestPackageTitleId);
   // Not one of this search's known folders.
