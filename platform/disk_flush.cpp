@@ -22,6 +22,10 @@ FileSystemFlush::~FileSystemFlush() {
 bool FileSystemFlush::Watch(const std::string& folder) {
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
   const auto device = static_cast<unsigned long long>(st.st_dev);
   for (const Watched& watched : watched_) {
     if (watched.device == device) return true;
