@@ -88,16 +88,21 @@ int main(int argc, char** argv) {
   const std::vector<std::string> plan = WriteRelease(v1, 1);
   WriteRelease(v2, 2);
 
-  // The anchor: a plain copy, then the flush of its file system, timed as one.
-  double cp_only = 0;
+  // The anchor: a plain copy, then the flush of its file system, timed as one. Its removal afterwards is timed
+  // too: an install over an older version deletes as many old copies as it writes new ones.
+  double cp_only = 0, rm_time = 0;
   auto anchor = [&]() -> double {
-    fs::remove_all(copy);
     Settle();
     auto start = std::chrono::steady_clock::now();
     if (!Shell("cp -r " + Quoted(v1) + " " + Quoted(copy))) std::exit(1);
     cp_only = SecondsSince(start);
     if (!Shell("sync -f " + Quoted(copy))) std::exit(1);
-    return SecondsSince(start);
+    const double seconds = SecondsSince(start);
+    Settle();
+    start = std::chrono::steady_clock::now();
+    if (!Shell("rm -r " + Quoted(copy))) std::exit(1);
+    rm_time = SecondsSince(start);
+    return seconds;
   };
   // The install into an empty folder, and then of the next version over it (every file replaced).
   auto install = [&](const std::string& from) -> double {
@@ -121,7 +126,8 @@ int main(int argc, char** argv) {
   anchor();
   fresh();
 
-  std::vector<double> cp_times, cp_sync_times, fresh_times, over_times, fresh_ratios, over_ratios, cp_ratios;
+  std::vector<double> cp_times, cp_sync_times, rm_times, fresh_times, over_times, fresh_ratios, over_ratios,
+      over_rm_ratios, cp_ratios;
   for (int round = 1; round <= run.rounds; ++round) {
     double anchor_time = 0, fresh_time = 0;
     if (round % 2 == 1) {
@@ -132,11 +138,14 @@ int main(int argc, char** argv) {
       anchor_time = anchor();
     }
     const double over_time = install(v2);
-    std::printf("round %d: cp -r %.3f s, cp -r + sync -f %.3f s, install into an empty folder %.3f s (%.2fx), "
-                "over the old version %.3f s (%.2fx)\n",
-                round, cp_only, anchor_time, fresh_time, fresh_time / anchor_time, over_time, over_time / anchor_time);
+    std::printf("round %d: cp -r %.3f s, cp -r + sync -f %.3f s, rm -r %.3f s, install into an empty folder %.3f s "
+                "(%.2fx), over the old version %.3f s (%.2fx)\n",
+                round, cp_only, anchor_time, rm_time, fresh_time, fresh_time / anchor_time, over_time,
+                over_time / anchor_time);
     cp_times.push_back(cp_only);
     cp_sync_times.push_back(anchor_time);
+    rm_times.push_back(rm_time);
+    over_rm_ratios.push_back(over_time / (anchor_time + rm_time));
     fresh_times.push_back(fresh_time);
     over_times.push_back(over_time);
     fresh_ratios.push_back(fresh_time / anchor_time);
@@ -156,15 +165,17 @@ int main(int argc, char** argv) {
 
   auto print = [](const char* name, const std::vector<double>& values, const char* unit) {
     const Summary s = Summarise(values);
-    std::printf("  %-44s median %.3f%s, spread %.3f%s to %.3f%s\n", name, s.median, unit, s.low, unit, s.high, unit);
+    std::printf("  %-50s median %.3f%s, spread %.3f%s to %.3f%s\n", name, s.median, unit, s.low, unit, s.high, unit);
   };
   std::printf("%d files of %zu bytes, %zu rounds:\n", kFolders * kFilesPerFolder, kFileBytes, fresh_times.size());
   print("cp -r", cp_times, " s");
   print("cp -r + sync -f", cp_sync_times, " s");
+  print("rm -r", rm_times, " s");
   print("install into an empty folder", fresh_times, " s");
   print("install over the old version", over_times, " s");
   print("into an empty folder / (cp -r + sync -f)", fresh_ratios, "x");
   print("over the old version / (cp -r + sync -f)", over_ratios, "x");
+  print("over the old version / (cp -r + sync -f + rm -r)", over_rm_ratios, "x");
   print("into an empty folder / cp -r", cp_ratios, "x");
   std::printf("goal: into an empty folder at most 2x cp -r + sync -f: %s\n",
               Summarise(fresh_ratios).median <= 2.0 ? "met" : "not met");
