@@ -26,7 +26,9 @@ inline constexpr int kInstallThroughLink = 4;  // a folder on the way to a plann
 
 struct InstallResult {
   int code = kInstalled;
-  std::string path;  // the file that failed (the link, for kInstallThroughLink), relative; empty on success
+  // The file that failed (the link, for kInstallThroughLink), relative; empty on success, and when the disk
+  // refused the new copies as a whole (their data is flushed together, so no one file is to blame).
+  std::string path;
 };
 
 // The manifest's paths whose installed copy is missing, not a regular file, or differs in size or (for files
@@ -39,6 +41,7 @@ std::vector<std::string> PlanInstall(const std::string& folder, const UpdateMani
 // target (the last path's copy first: in an update that is the file list, which then names every waiting
 // copy to a start after a crash), then each target in plan order is moved aside and its new copy moved in,
 // and last the moved-aside copies are deleted. Any failure before the last step leaves the folder as it was.
+// Every new copy is on the disk before the first target is moved, and every move before the first deletion.
 // An installed file keeps the mode of the file it replaces, and `program_file` (a planned path, letter case
 // ignored) is made executable.
 InstallResult InstallFiles(const std::string& source, const std::string& folder, const std::vector<std::string>& plan,
