@@ -164,36 +164,31 @@ class KeyCaptureFlowTest : public test::SectionTest {
     SectionTest::SetUp();
     GetHubConfig() = test::MakeXboxTestHubConfig();
     MakeApp();
-    Pump();
+    PumpSdlEvents();
   }
   void TearDown() override {
     CloseModal();
     if (joystick_) SDL_JoystickClose(joystick_);
     if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
-    Pump();
+    PumpSdlEvents();
     SectionTest::TearDown();
     SDL_Quit();
   }
 
-  static void Pump() {
-    SDL_GameControllerUpdate();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) ProcessInputEvent(e);
-  }
   void AttachPad() {
     device_ = test::AttachVirtualPad("Test pad");
     ASSERT_GE(device_, 0) << SDL_GetError();
     joystick_ = SDL_JoystickOpen(device_);
     ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-    Pump();
+    PumpSdlEvents();
   }
   // One press of a pad button: a frame down, a frame up.
   void Button(SDL_GameControllerButton button) {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick_, button, SDL_PRESSED), 0);
-    Pump();
+    PumpSdlEvents();
     Draw();
     ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick_, button, SDL_RELEASED), 0);
-    Pump();
+    PumpSdlEvents();
     Draw();
   }
 
