@@ -1,6 +1,6 @@
 #pragma once
 // The settings keys an Xbox 360 port reads under its own prefix: the record's settings_key_prefix followed by the
-// key's name ("hwm_frame_rate"). Interface thread only.
+// key's name ("port_frame_rate" under the default prefix). Interface thread only.
 #include <string>
 #include <string_view>
 
