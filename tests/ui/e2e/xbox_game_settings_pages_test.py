@@ -21,6 +21,7 @@ import xbox_copies  # noqa: E402
 FLAGS_OFF_LAUNCHER = os.environ.get("QST_XBOX_FLAGS_OFF_LAUNCHER", "")
 BINARY_DIR = os.environ.get("QST_BINARY_DIR", "")
 DISC_GAME = 0  # the disc game: video heights 720 and 1080, a mouse-sensitivity setting
+PACKAGE_GAME = 1  # never installed here
 PREFIX = "hwm_"  # the test record's settings-key prefix
 
 OWN = ["Display", "Graphics", "Controller", "Keyboard and mouse", "Audio", "Achievements"]
@@ -90,8 +91,8 @@ class XboxGameSettingsPages(SettingsShots, unittest.TestCase):
         for k in range(len(names)):
             self.assertLess(self.entry_white(rows, k), 0.1, k)
         self.assertGreaterEqual(brightest(rows, px(60), px(96 + 54 * j + 14), px(200), px(96 + 54 * j + 34)), 200)
-        self.assertEqual(brightest(rows, px(60), px(96 + 54 * len(names) + 8), px(300), px(BOTTOM - 80)) < 120,
-                         True, "no section below the last")
+        self.assertLess(brightest(rows, px(60), px(96 + 54 * len(names) + 8), px(300), px(BOTTOM - 80)), 120,
+                        "no section below the last")
         # An achievement row has no label of its own and so no help: the flag-less Achievements (no notification
         # rows) and a game not installed yet (a sentence alone) show none.
         helped = (flags_on or section != "Achievements") and game == DISC_GAME
@@ -143,8 +144,8 @@ class XboxGameSettingsPages(SettingsShots, unittest.TestCase):
                 self.assertNotEqual(custom, chosen)
                 # The package game is not installed: its Achievements holds the one sentence.
                 installed = rect(self.page(flags_on, "Achievements"), *ROWS)
-                self.assertNotEqual(rect(self.page(flags_on, "Achievements", game=1, shot_name="Achievements-"
-                                                   "not-installed"), *ROWS), installed)
+                not_installed = self.page(flags_on, "Achievements", game=PACKAGE_GAME, shot_name="Achievements-not-installed")
+                self.assertNotEqual(rect(not_installed, *ROWS), installed)
 
     def test_presses_save_the_keys_the_port_reads(self):
         down = ["down"]
