@@ -43,13 +43,13 @@ std::vector<int> ReadHeights(const char* list) {
   return heights;
 }
 
+}  // namespace
+
 int DesktopHeight() {
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.h <= 0) return kFallbackDesktopHeight;
   return mode.h;
 }
-
-}  // namespace
 
 std::string PathToUtf8(const fs::path& path) {
   std::u8string u8 = path.u8string();

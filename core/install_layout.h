@@ -40,6 +40,9 @@ struct VideoModeChoice {
 // else the smallest product above the target, else the largest (the largest base times 8).
 VideoModeChoice PickVideoModeHeight(const GameInfo& game, int target_height);
 
+// The height of display 0's desktop mode; 1080 when it cannot be read.
+int DesktopHeight();
+
 // Writes the window and video-mode sizes of an Xbox 360 port's settings and saves the store. With
 // `only_if_unset`, a store that has a video mode already is left alone, and a stored window size wins over
 // the one given. A height of 0 means the desktop's.

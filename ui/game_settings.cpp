@@ -4,20 +4,16 @@
 
 #include "core/hub_config.h"
 #include "ui/app_state.h"
-#include "ui/game_shared_sections.h"
 #include "ui/home_screen_sources.h"
 #include "ui/psx_game_sections.h"
+#include "ui/xbox_game_sections.h"
 
 namespace qst::hub {
 
 std::vector<Section> SectionsForGame(AppState& app, int game) {
-  std::vector<Section> sections;
-  if (!app.ValidGame(game) || game >= GameCount()) return sections;
+  if (!app.ValidGame(game) || game >= GameCount()) return {};
   if (Games()[game].source_kind == kPlayStationSource) return PsxGameSections(app, game);
-  // PENDING(the Xbox 360 port's sections): GameSections(app, game), the port's own sections followed by the
-  // shared ones. Until then such a game's page has the shared sections alone.
-  AddSharedSections(app, game, sections);
-  return sections;
+  return GameSections(app, game);
 }
 
 int FindSection(AppState& app, int game, const char* name) {

@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "core/sounds.h"
 #include "core/text_file_settings.h"
+#include "core/toml_settings.h"
 #include "install/disc_txt.h"
 #include "install/game_jobs.h"
 #include "support/recording_port.h"
@@ -379,6 +380,53 @@ TEST_F(PlayTest, AnotherGameGetsItsDataRootAndATestRunItsOwnUserFolder) {
     EXPECT_EQ(test::OutputLines(RunRecord("cwd.txt")), std::vector<std::string>{GameDir(game)});
     // A test run ends with its game; an ordinary one comes back.
     EXPECT_EQ(app.quit, c.test_play >= 0);
+    std::filesystem::remove_all(folder_ / "port-run");
+  }
+}
+
+// An Xbox 360 port with video modes starts with its window and video mode written once, from the window size the
+// Display section stored or else 1920 x 1080; a video mode already there is the player's and stays as it is.
+TEST_F(PlayTest, AnXboxPortStartsWithItsDisplayDefaultsWrittenOnce) {
+  App& app = MakePlayApp();
+  GetHubConfig().games[0].source_kind = kXboxDiscSource;
+  GetHubConfig().games[0].video_heights = nullptr;  // the one base height 720
+  const GameInfo& game = Game(0);
+  const std::string port = GameExePath(game);
+  WriteFile(port, test::RecordingPortScript(folder_ / "port-run"));
+  ::chmod(port.c_str(), 0755);
+  using Values = std::vector<std::pair<const char*, const char*>>;
+  struct Case {
+    bool video_modes;
+    Values stored;
+    Values after;  // window width and height, video mode width and height, render scale
+  };
+  const Values untouched = {{"window_width", "3840"}, {"window_height", "2160"}, {"video_mode_width", "1920"},
+                            {"video_mode_height", "1080"}, {"resolution_scale", "2"}};
+  const Case cases[] = {
+      {false, {}, {{"window_width", ""}, {"window_height", ""}, {"video_mode_width", ""}, {"video_mode_height", ""},
+                   {"resolution_scale", ""}}},
+      // 1080 lines are drawn as 720 twice, the smallest multiple above.
+      {true, {}, {{"window_width", "1920"}, {"window_height", "1080"}, {"video_mode_width", "1280"},
+                  {"video_mode_height", "720"}, {"resolution_scale", "2"}}},
+      {true, {{"window_width", "3840"}, {"window_height", "2160"}},
+       {{"window_width", "3840"}, {"window_height", "2160"}, {"video_mode_width", "1280"},
+        {"video_mode_height", "720"}, {"resolution_scale", "3"}}},
+      {true, untouched, untouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.video_modes ? "video modes" : "none") << ", " << c.stored.size()
+                                    << " keys stored");
+    GetHubConfig().has_video_modes = c.video_modes;
+    TomlSettings& store = *app.games[0]->settings;
+    std::filesystem::remove(store.path);
+    store.Load();
+    for (const auto& [key, value] : c.stored) store.Set(key, value);
+    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(app.StartGame(0));
+    WaitForPortEnd(app);
+    // Written to the file before the port started, where the port reads them.
+    store.Load();
+    for (const auto& [key, value] : c.after) EXPECT_EQ(store.Get(key, ""), value) << key;
     std::filesystem::remove_all(folder_ / "port-run");
   }
 }

@@ -17,7 +17,8 @@
 //   made by "Saltmarsh Works, 2008", repository Quarrystone/harrowmere-recompiled (tag prefix "packages-v",
 //   assets "HarrowmereRecompiled-*"), settings keys prefixed "hwm_", the variables HWM_RELEASE_SERVER and
 //   HWM_TEST_BACKGROUND, no extra port argument, and all five Xbox 360 feature flags on (frame-rate caps, render
-//   quality, Controller section, achievement notifications, video modes): a test that needs one off turns it off.
+//   quality, Controller section, achievement notifications, video modes): a test that needs one off turns it off,
+//   and xbox_flags_off_record.h is the same record with all five off (a unit-test record and a test launcher).
 // - Game 0, "Harrowmere" (id "harrowmere", port "Harrowmere_Recompiled"): installed from a disc image (source
 //   kind 0), title id 515807D1, a mouse-sensitivity setting, base video heights 720 and 1080, the tested disc's
 //   texts on the install screen.

@@ -98,11 +98,12 @@ TEST_F(SharedSectionsTest, TheSharedSectionsFollowThePortsOwn) {
   for (const Section& section : SectionsForGame(*app_, 0)) names.push_back(section.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Display", "Graphics", "Controller", "Audio", kSaves, "Updates",
                                              "About"}));
-  // The Xbox 360 port's own sections are not built yet: its page has the shared ones.
+  // An Xbox 360 port's page ends with the same three (the shipped record's flags leave out its Controller).
   GetHubConfig().games[0].source_kind = kXboxPackageSource;
   names.clear();
   for (const Section& section : SectionsForGame(*app_, 0)) names.push_back(section.name);
-  EXPECT_EQ(names, (std::vector<std::string>{kSaves, "Updates", "About"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Display", "Graphics", "Keyboard and mouse", "Audio", "Achievements",
+                                             kSaves, "Updates", "About"}));
 }
 
 TEST_F(SharedSectionsTest, SavesAndInstallRowsByInstallStateBackupsAndJob) {
@@ -453,9 +454,9 @@ TEST_F(SharedSectionsTest, TheGamePagesEntriesLandOnTheirSections) {
       {2, kPlayStationSource, 4, true},   // Saves and install
       {3, kPlayStationSource, 4, true},   // the disc card
       {5, kPlayStationSource, 4, true},   // the saves card
-      {2, kXboxDiscSource, 0, true},
-      // PENDING(the Xbox 360 port's sections): the achievements card finds no "Achievements" section yet.
-      {3, kXboxDiscSource, 0, false},
+      // The shipped record's flags are off: no Controller section.
+      {2, kXboxDiscSource, 5, true},
+      {3, kXboxDiscSource, 4, true},  // the achievements card
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "item " << c.item << " kind " << c.source_kind);

@@ -107,6 +107,13 @@ class HeadlessDash : public ::testing::Test {
     MouseButton(SDL_BUTTON_LEFT, true, x, y);
     MouseButton(SDL_BUTTON_LEFT, false, x, y);
   }
+  // Hands every event SDL has queued (a virtual pad's among them, once SDL has read the controllers) to the
+  // snapshot, as the run loop does.
+  static void PumpSdlEvents() {
+    SDL_GameControllerUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) hub::dash::ProcessInputEvent(e);
+  }
 
   // Sound ids played in the given frame.
   static std::vector<int> SoundsInFrame(int frame) {

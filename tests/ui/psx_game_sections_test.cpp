@@ -197,7 +197,7 @@ class PsxSectionsInputTest : public PsxSectionsTest {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
     PsxSectionsTest::SetUp();
-    Pump();
+    PumpSdlEvents();
   }
   void TearDown() override {
     Detach();
@@ -205,18 +205,13 @@ class PsxSectionsInputTest : public PsxSectionsTest {
     SDL_Quit();
   }
 
-  static void Pump() {
-    SDL_GameControllerUpdate();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) dash::ProcessInputEvent(e);
-  }
   void Attach(const char* name) {
     const int device = test::AttachVirtualPad(name);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* joystick = SDL_JoystickOpen(device);
     ASSERT_NE(joystick, nullptr) << SDL_GetError();
     pads_.push_back({device, joystick});
-    Pump();
+    PumpSdlEvents();
   }
   void Detach() {
     for (auto it = pads_.rbegin(); it != pads_.rend(); ++it) {
@@ -224,15 +219,15 @@ class PsxSectionsInputTest : public PsxSectionsTest {
       SDL_JoystickDetachVirtual(it->first);
     }
     pads_.clear();
-    Pump();
+    PumpSdlEvents();
   }
   // One press of a button of the first pad, a frame down and a frame up.
   void Button(SDL_GameControllerButton button) {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(pads_.at(0).second, button, SDL_PRESSED), 0);
-    Pump();
+    PumpSdlEvents();
     Draw();
     ASSERT_EQ(SDL_JoystickSetVirtualButton(pads_.at(0).second, button, SDL_RELEASED), 0);
-    Pump();
+    PumpSdlEvents();
     Draw();
   }
 

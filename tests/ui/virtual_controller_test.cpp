@@ -19,7 +19,7 @@ class VirtualControllerTest : public qst::test::HeadlessDash {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
     HeadlessDash::SetUp();
-    Pump();  // controllers SDL found at start
+    PumpSdlEvents();  // controllers SDL found at start
   }
 
   void TearDown() override {
@@ -29,24 +29,18 @@ class VirtualControllerTest : public qst::test::HeadlessDash {
     SDL_Quit();
   }
 
-  // Hands every queued SDL event to the snapshot, as the run loop does.
-  static void Pump() {
-    SDL_GameControllerUpdate();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) hub::dash::ProcessInputEvent(e);
-  }
 
   void Attach() {
     device_ = test::AttachVirtualPad("Test pad");
     ASSERT_GE(device_, 0) << SDL_GetError();
     joystick_ = SDL_JoystickOpen(device_);
     ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-    Pump();
+    PumpSdlEvents();
   }
 
   void Button(SDL_GameControllerButton button, bool down) {
     ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED), 0);
-    Pump();
+    PumpSdlEvents();
   }
 
   static bool CursorShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
@@ -107,11 +101,11 @@ TEST_F(VirtualControllerTest, DpadRepeatsAndTheStickActsAsDirections) {
 
   // The left stick pushed left past its dead zone.
   ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, -30000), 0);
-  Pump();
+  PumpSdlEvents();
   Frame();
   EXPECT_TRUE(GetNavInput().pressed[NavLeft]);
   ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, 0), 0);
-  Pump();
+  PumpSdlEvents();
   Frame();
   EXPECT_FALSE(IsKeyDown(Key_GamepadLStickLeft));
 }
@@ -125,7 +119,7 @@ TEST_F(VirtualControllerTest, RemovedControllerIsClosedAndReleasesItsButtons) {
   joystick_ = nullptr;
   ASSERT_EQ(SDL_JoystickDetachVirtual(device_), 0);
   device_ = -1;
-  Pump();
+  PumpSdlEvents();
   EXPECT_EQ(OpenControllerCount(), 0);
   Frame();
   Frame();

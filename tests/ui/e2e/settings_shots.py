@@ -26,11 +26,13 @@ def rect(rows, x0, y0, x1, y1):
 class SettingsShots:
     """For a unittest.TestCase with a BaseFolder in `self.folder`."""
 
+    run_env = {}  # variables every run of the launcher gets (launcher_env's changes)
+
     def shot(self, view, *presses):
         args = ["--screenshot", "shot.bmp", "--offline", "--view", view, "--frames", frames_for(presses)]
         if presses:
             args += ["--press", ",".join(presses)]
-        result = self.folder.run(*args)
+        result = self.folder.run(*args, **self.run_env)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         w, h, rows = read_pixels(self.folder.join("shot.bmp"))
         self.assertEqual((w, h), (WIDTH, HEIGHT))
