@@ -174,6 +174,12 @@ bool PartFileWriter::Write(const void* data, std::size_t size) {
   return true;
 }
 
+bool PartFileWriter::Flush() {
+  if (!file_ || failed_) return false;
+  if (std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
 bool PartFileWriter::Commit() {
   if (!file_) return false;
   // A buffered piece that the disk refused shows only at the flush or the close.

@@ -42,6 +42,11 @@ class PartFileWriter {
   bool Open(const std::string& path);
   // Appends `size` bytes. False when they did not all reach the file; every later call fails too.
   bool Write(const void* data, std::size_t size);
+  // Hands what the stream still holds to the system, so that a reader of the ".part" file sees every byte
+  // written. False when that write fails; every later call fails too.
+  bool Flush();
+  // The file being written: path + ".part".
+  std::string PartPath() const { return path_ + ".part"; }
   // Closes the file, flushes it to the disk and moves it over the path. False, with the ".part" file removed
   // and the path keeping what it held, when a write, the close, the flush or the move failed.
   bool Commit();

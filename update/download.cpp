@@ -15,6 +15,7 @@
 #include "update/ascii_case.h"
 #include "update/manifest.h"
 #include "update/sha256.h"
+#include "update/sha256_behind_writer.h"
 #include "update/update_sentences.h"
 
 namespace qst {
@@ -159,40 +160,57 @@ std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& confi
 
 namespace {
 
-// The archive on its way to where it is kept: every piece counted and, when there is a digest to meet, fed to
-// the running SHA-256, so that the check needs no second pass over the bytes.
-class CheckingSink : public BodySink {
+// Where a checked download's bytes go: every piece counted, and its digest taken on the way when there is one
+// to meet, so that the check needs no second pass over the archive once it has arrived.
+class ArchiveSink : public BodySink {
  public:
-  CheckingSink(BodySink& out, bool hash) : out_(out), hash_(hash) {}
-  void Begin(std::int64_t length) override { out_.Begin(length); }
+  std::uint64_t Bytes() const { return bytes_; }
+  // The SHA-256 of every byte taken, asked once the transfer has ended.
+  virtual std::string Digest() = 0;
+
+ protected:
+  std::uint64_t bytes_ = 0;
+};
+
+// The archive kept in memory, hashed piece by piece as it arrives.
+class ArchiveInMemory : public ArchiveSink {
+ public:
+  ArchiveInMemory(std::string& body, bool hash) : body_(body), hash_(hash) {}
+  void Begin(std::int64_t length) override { body_.Begin(length); }
   bool Take(const char* data, std::size_t size) override {
-    if (!out_.Take(data, size)) return false;
+    if (!body_.Take(data, size)) return false;
     if (hash_) sha_.Update(data, size);
     bytes_ += size;
     return true;
   }
-  std::uint64_t Bytes() const { return bytes_; }
-  std::string Digest() { return sha_.Finish(); }
+  std::string Digest() override { return sha_.Finish(); }
 
  private:
-  BodySink& out_;
+  StringBodySink body_;
   bool hash_;
   Sha256 sha_;
-  std::uint64_t bytes_ = 0;
 };
 
-// The archive is written to its file as it arrives; a piece the file refuses ends the download.
-class FileSink : public BodySink {
+// The archive written to its file as it arrives, and hashed from the file by a thread of its own just behind
+// the writer: the hash then costs the transfer no time, and it covers what the file holds.
+class ArchiveInFile : public ArchiveSink {
  public:
-  explicit FileSink(PartFileWriter& file) : file_(file) {}
-  bool Take(const char* data, std::size_t size) override {
-    failed_ = failed_ || !file_.Write(data, size);
-    return !failed_;
+  ArchiveInFile(PartFileWriter& file, bool hash) : file_(file) {
+    if (hash) hash_.emplace(file.PartPath());
   }
+  bool Take(const char* data, std::size_t size) override {
+    failed_ = failed_ || !file_.Write(data, size) || !file_.Flush();
+    if (failed_) return false;
+    bytes_ += size;
+    if (hash_) hash_->Written(bytes_);
+    return true;
+  }
+  std::string Digest() override { return hash_ ? hash_->Finish(bytes_) : ""; }
   bool Failed() const { return failed_; }
 
  private:
   PartFileWriter& file_;
+  std::optional<Sha256BehindWriter> hash_;
   bool failed_ = false;
 };
 
@@ -220,12 +238,11 @@ bool KeptArchiveMayServe(const std::string& kept, const ReleaseInfo& release, co
   return release.size == 0 ? size <= ArchiveCap(release) : size == release.size;
 }
 
-// Steps 4 to 8: the archive fetched through `sink`, its size and digest taken on the way, then checked.
+// Steps 4 to 8: the archive fetched into `checked`, its size and digest taken on the way, then checked.
 std::string FetchArchiveChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
-                                const std::string& expected, BodySink& sink) {
+                                const std::string& expected, ArchiveSink& checked) {
   // The archive may not grow past the size the release lists: one that would is no archive of this release,
   // whatever its length turns out to be.
-  CheckingSink checked(sink, !expected.empty());
   OversizeAnswer oversize;
   std::string error = FetchUrl(config, release.download_url, checked, &task, ArchiveCap(release), &oversize);
   const bool longer_than_listed = oversize.refused && release.size != 0;
@@ -275,7 +292,7 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
   }
 
   body.clear();
-  StringBodySink sink(body);
+  ArchiveInMemory sink(body, !expected->empty());
   return FetchArchiveChecked(task, config, release, *expected, sink);
 }
 
@@ -300,7 +317,7 @@ std::string DownloadCheckedToFile(Task& task, const UpdaterConfig& config, const
     RemoveFile(archive);
     return kCannotSave;
   }
-  FileSink sink(file);
+  ArchiveInFile sink(file, !expected->empty());
   error = FetchArchiveChecked(task, config, release, *expected, sink);
   if (sink.Failed()) {
     file.Discard();
