@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 using sentences::kCannotSave;
 using sentences::kCannotUnpack;
 using sentences::kFailedCheck;
+using sentences::kInterrupted;
 using sentences::kNoProgram;
 using sentences::kUnsafeStaging;
-using sentences::kInterrupted;
 // An answer longer than it may be reads like a download cut off: the bytes are not what was asked for.
 constexpr const char* kTooLong = kInterrupted;
 
