@@ -52,6 +52,39 @@ double Median(std::vector<double> seconds) {
 
 Timing TimingOf(const std::vector<double>& seconds) { return {Best(seconds), Median(seconds)}; }
 
+Ratio RatioOf(const std::vector<double>& ours, const std::vector<double>& anchor) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < ours.size() && i < anchor.size(); ++i) {
+    if (anchor[i] > 0) ratios.push_back(ours[i] / anchor[i]);
+  }
+  if (ratios.empty()) return {};
+  return {Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
+}
+
+Ratio PrintRatio(const char* ours_name, const std::vector<double>& ours, const char* anchor_name,
+                 const std::vector<double>& anchor, double goal) {
+  const Ratio ratio = RatioOf(ours, anchor);
+  std::printf("%s / %s: median %.2fx, spread %.2fx-%.2fx over %zu rounds", ours_name, anchor_name, ratio.median,
+              ratio.low, ratio.high, std::min(ours.size(), anchor.size()));
+  if (goal > 0) std::printf(" (goal <= %.2fx: %s)", goal, ratio.median <= goal ? "met" : "NOT met");
+  std::printf("\n");
+  return ratio;
+}
+
+double TimeShell(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(("{ " + command + "; } > /dev/null").c_str());
+  const double seconds = SecondsSince(start);
+  return status == 0 ? seconds : -1;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 long PeakKiB(int who) {
   rusage usage{};
   getrusage(who, &usage);

@@ -36,6 +36,27 @@ double Best(const std::vector<double>& seconds);
 double Median(std::vector<double> seconds);
 Timing TimingOf(const std::vector<double>& seconds);
 
+// Our time against an anchor's, from rounds that ran the two in turn in this one process: each round's ratio
+// (our time / the anchor's, lower is better), their median, and their spread from the lowest to the highest.
+struct Ratio {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+Ratio RatioOf(const std::vector<double>& ours, const std::vector<double>& anchor);
+
+// Prints one line: "<ours> / <anchor>: median 0.83x, spread 0.80x-0.88x over 5 rounds (goal <= 0.90x: met)".
+// A goal of 0 prints none. Returns the ratio.
+Ratio PrintRatio(const char* ours_name, const std::vector<double>& ours, const char* anchor_name,
+                 const std::vector<double>& anchor, double goal);
+
+// Runs a shell command line with its output thrown away; its time in seconds, or a negative time when it
+// failed.
+double TimeShell(const std::string& command);
+
+// `text` in single quotes for the shell.
+std::string ShellQuoted(const std::string& text);
+
 // The peak resident memory of this process (RUSAGE_SELF) or of its waited-for children (RUSAGE_CHILDREN).
 long PeakKiB(int who = RUSAGE_SELF);
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
-#include <vector>
 
 #include "core/task.h"
+#include "platform/copy_range.h"
 #include "platform/files.h"
+#include "platform/page_buffer.h"
 #include "platform/regular_file.h"
 #include "platform/shell.h"
 #include "platform/write_back.h"
@@ -33,6 +35,18 @@ std::size_t WriteAll(std::FILE* out, const char* data, std::size_t size) {
     if (n != piece) break;
   }
   return written;
+}
+
+// Up to one block copied by the system; fewer bytes when it stopped part-way: at the end of the file, or because
+// it refused or failed the call.
+std::size_t CopyBlockInSystem(std::FILE* in, std::FILE* out) {
+  std::size_t copied = 0;
+  while (copied < kCopyBlockBytes) {
+    const std::int64_t n = plat::CopyFileRange(in, out, kCopyBlockBytes - copied);
+    if (n <= 0) break;
+    copied += static_cast<std::size_t>(n);
+  }
+  return copied;
 }
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -68,23 +82,33 @@ std::string CopyFileWithProgress(Task& task, const std::string& source, const st
 
   const std::int64_t size = FileSize(source);
   std::int64_t copied = 0;
-  std::vector<char> buffer(kCopyBlockBytes);
   std::string error;
 
-  if (!task.cancel.load()) {
-    do {
-      std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+  // The system copies the blocks itself while it will. From the first block it leaves short, the copy goes on
+  // through memory from where the two files stand: that read finds the end of the file, or copies what the
+  // system refused to, or meets the failure and tells whether reading or writing failed.
+  bool in_system = true;
+  std::optional<plat::PageBuffer> buffer;
+  while (!task.cancel.load()) {
+    std::size_t n = 0;
+    if (in_system) {
+      n = CopyBlockInSystem(in, out);
+      if (n < kCopyBlockBytes) in_system = false;
+    }
+    if (n == 0) {
+      if (!buffer) buffer.emplace(kCopyBlockBytes);
+      n = std::fread(buffer->data(), 1, buffer->size(), in);
       if (n == 0) break;
-      if (WriteAll(out, buffer.data(), n) != n) {
+      if (WriteAll(out, buffer->data(), n) != n) {
         error = "Writing failed: is the disk full?";
         break;
       }
-      // Start each block on its way to the disk now, so the final write-through move has little left to do.
-      plat::StartWriteBack(out, copied, static_cast<std::int64_t>(n));
-      copied += static_cast<std::int64_t>(n);
-      task.done.store(copied);
-      task.total.store(size);
-    } while (!task.cancel.load());
+    }
+    // Start each block on its way to the disk now, so the final write-through move has little left to do.
+    plat::StartWriteBack(out, copied, static_cast<std::int64_t>(n));
+    copied += static_cast<std::int64_t>(n);
+    task.done.store(copied);
+    task.total.store(size);
   }
   if (std::ferror(in)) error = "Reading " + source + " failed";
 
@@ -117,17 +141,70 @@ std::int64_t FileSize(const std::string& path) {
 bool MoveReplace(const std::string& from, const std::string& to) { return plat::AtomicReplace(from, to); }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  PartFileWriter file;
+  return file.Open(path) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
+PartFileWriter::~PartFileWriter() { Discard(); }
+
+bool PartFileWriter::Open(const std::string& path) {
+  Discard();
+  path_ = path;
   const std::string partial = path + ".part";
   RemoveFile(partial);  // a link in its place is replaced, never written through
-  std::FILE* file = OpenUtf8File(partial, "wb");
-  if (!file) return false;
-  bool ok = WriteAll(file, bytes.data(), bytes.size()) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = !std::ferror(file) && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok && MoveReplace(partial, path)) return true;
-  RemoveFile(partial);
+  file_ = OpenUtf8File(partial, "wb");
+  written_ = 0;
+  handed_to_disk_ = 0;
+  failed_ = file_ == nullptr;
+  return !failed_;
+}
+
+bool PartFileWriter::Write(const void* data, std::size_t size) {
+  if (!file_ || failed_) return false;
+  if (WriteAll(file_, static_cast<const char*>(data), size) != size) {
+    failed_ = true;
+    return false;
+  }
+  written_ += static_cast<std::int64_t>(size);
+  // Whole blocks start on their way to the disk as they fill; a small file is left to the one flush.
+  if (written_ - handed_to_disk_ >= static_cast<std::int64_t>(kCopyBlockBytes)) {
+    plat::StartWriteBack(file_, handed_to_disk_, written_ - handed_to_disk_);
+    handed_to_disk_ = written_;
+  }
+  return true;
+}
+
+bool PartFileWriter::Flush() {
+  if (!file_ || failed_) return false;
+  if (std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool PartFileWriter::Commit() {
+  if (!file_) return false;
+  // A buffered piece that the disk refused shows only at the flush or the close.
+  bool ok = !failed_;
+  ok = std::fflush(file_) == 0 && ok;
+  ok = !std::ferror(file_) && ok;
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (ok && MoveReplace(path_ + ".part", path_)) {
+    path_.clear();
+    return true;
+  }
+  Discard();
   return false;
+}
+
+void PartFileWriter::Discard() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!path_.empty()) {
+    RemoveFile(path_ + ".part");
+    path_.clear();
+  }
 }
 
 std::FILE* OpenUtf8File(const std::string& path, const char* mode) { return plat::OpenFile(path, mode); }

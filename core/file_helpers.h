@@ -26,6 +26,41 @@ bool MoveReplace(const std::string& from, const std::string& to);
 // path then keeps what it held and the ".part" file is gone. The parent folder must exist.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// The same for bytes that arrive in pieces (a download written as it comes): path + ".part" is made afresh,
+// filled, and moved over `path` by Commit only, so nothing half-written ever takes its place. A file that is not
+// committed is removed again, at the latest when the writer goes. A long file is started on its way to the disk
+// as it grows, so that the flush before the move has little left to do.
+class PartFileWriter {
+ public:
+  PartFileWriter() = default;
+  ~PartFileWriter();
+  PartFileWriter(const PartFileWriter&) = delete;
+  PartFileWriter& operator=(const PartFileWriter&) = delete;
+
+  // Makes path + ".part" (whatever held that name goes first). False when it cannot be made; the parent folder
+  // must exist.
+  bool Open(const std::string& path);
+  // Appends `size` bytes. False when they did not all reach the file; every later call fails too.
+  bool Write(const void* data, std::size_t size);
+  // Hands what the stream still holds to the system, so that a reader of the ".part" file sees every byte
+  // written. False when that write fails; every later call fails too.
+  bool Flush();
+  // The file being written: path + ".part".
+  std::string PartPath() const { return path_ + ".part"; }
+  // Closes the file, flushes it to the disk and moves it over the path. False, with the ".part" file removed
+  // and the path keeping what it held, when a write, the close, the flush or the move failed.
+  bool Commit();
+  // Removes the ".part" file; the path keeps what it held.
+  void Discard();
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::int64_t written_ = 0;
+  std::int64_t handed_to_disk_ = 0;  // the bytes already started on their way to the disk
+  bool failed_ = false;
+};
+
 // Opens a file with a stdio mode ("rb", "wb"); null on failure.
 std::FILE* OpenUtf8File(const std::string& path, const char* mode);
 

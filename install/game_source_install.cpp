@@ -12,6 +12,7 @@
 #include "core/task.h"
 #include "install/extracted_file.h"
 #include "install/stfs_package.h"
+#include "platform/page_buffer.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 
@@ -45,7 +46,7 @@ struct FolderCopy {
   Task& task;
   std::uint64_t total = 0;
   std::uint64_t done = 0;
-  std::vector<char> buffer = std::vector<char>(kPieceBytes);
+  plat::PageBuffer buffer{kPieceBytes};
 };
 
 // The bytes of every regular file below `root`, links to files followed and links to folders not entered. An

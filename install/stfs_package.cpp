@@ -319,7 +319,7 @@ bool StfsPackage::ExtractAll(const std::string& destination, const ExtractCallba
   }
   std::uint64_t done = 0;
   copied_blocks_.assign(allocated_block_count_, false);
-  buffer_.assign(kCopyBufferBytes, 0);
+  if (!buffer_) buffer_.emplace(kCopyBufferBytes);
 
   // 5. Each entry in file-table order.
   for (const StfsEntry& entry : entries_) {
@@ -357,7 +357,7 @@ bool StfsPackage::ExtractFile(const StfsEntry& entry, const std::string& target,
   std::size_t piece_start = 0;
   std::size_t filled = 0;
   auto read_piece = [&]() {
-    const bool ok = filled == piece_start || ReadAt(piece_offset, buffer_.data() + piece_start, filled - piece_start);
+    const bool ok = filled == piece_start || ReadAt(piece_offset, buffer_->data() + piece_start, filled - piece_start);
     piece_start = filled;
     return ok;
   };
@@ -390,12 +390,12 @@ bool StfsPackage::ExtractFile(const StfsEntry& entry, const std::string& target,
       return false;
     }
     block = next;
-    if (filled == buffer_.size() || remaining == 0) {
+    if (filled == buffer_->size() || remaining == 0) {
       if (!read_piece()) {
         error = truncated;
         return false;
       }
-      if (!out.Write(buffer_.data(), filled)) {
+      if (!out.Write(buffer_->data(), filled)) {
         error = "Failed to write " + target;
         return false;
       }

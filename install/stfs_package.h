@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/page_buffer.h"
 
 namespace qst::stfs {
 
@@ -88,7 +91,7 @@ class StfsPackage {
   std::unordered_map<std::uint64_t, HashBlock> hash_cache_;
   // The data blocks already copied by this extraction: no block is read twice, within a file or across files.
   std::vector<bool> copied_blocks_;
-  std::vector<char> buffer_;
+  std::optional<plat::PageBuffer> buffer_;
 };
 
 // True when the four bytes at `at` are one of a package's magics: "LIVE", "PIRS" or "CON ".

@@ -12,6 +12,7 @@
 #include "install/psx_disc_text.h"
 #include "install/xdvdfs_image.h"
 #include "install/xex_title_id.h"
+#include "platform/page_buffer.h"
 #include "platform/paths.h"
 #include "update/ascii_case.h"
 #include "platform/paths.h"
@@ -84,7 +85,7 @@ struct Extraction {
   Task& task;
   XdvdfsImage& image;
   DiscWalk walk;
-  std::vector<char> buffer;
+  plat::PageBuffer buffer;
   std::uint64_t done = 0;
   std::uint64_t total = 0;
   std::string error;
@@ -170,7 +171,7 @@ std::string ExtractXbox360Disc(Task& task, const std::string& image_path, const 
   task.total.store(static_cast<std::int64_t>(total));
 
   // 3. and 4. The copy, through one buffer.
-  Extraction x{task, image, DiscWalk(image), std::vector<char>(kPieceBytes), 0, total, {}};
+  Extraction x{task, image, DiscWalk(image), plat::PageBuffer(kPieceBytes), 0, total, {}};
   ExtractXdvdfsDirectory(x, image.root_sector, image.root_size, destination, 0);
   return x.error;
 }

@@ -15,6 +15,7 @@
 #include "update/ascii_case.h"
 #include "update/manifest.h"
 #include "update/sha256.h"
+#include "update/sha256_behind_writer.h"
 #include "update/update_sentences.h"
 
 namespace qst {
@@ -25,10 +26,11 @@ namespace fs = std::filesystem;
 using sentences::kCannotSave;
 using sentences::kCannotUnpack;
 using sentences::kFailedCheck;
+using sentences::kInterrupted;
 using sentences::kNoProgram;
 using sentences::kUnsafeStaging;
 // An answer longer than it may be reads like a download cut off: the bytes are not what was asked for.
-constexpr const char* kTooLong = sentences::kInterrupted;
+constexpr const char* kTooLong = kInterrupted;
 
 // More entries than this are not a release of ours.
 constexpr std::size_t kMaxArchiveEntries = 100000;
@@ -111,6 +113,16 @@ std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::s
   return error;
 }
 
+std::string FetchUrl(const UpdaterConfig& config, const std::string& url, BodySink& sink, Task* task,
+                     std::uint64_t max_body, OversizeAnswer* oversize) {
+  if (!config.fetch) return HttpGet(url, sink, task, max_body, oversize);
+  std::string body;
+  std::string error = FetchUrl(config, url, body, task, max_body, oversize);
+  if (!error.empty()) return error;
+  sink.Begin(static_cast<std::int64_t>(body.size()));
+  return sink.Take(body.data(), body.size()) ? "" : kInterrupted;  // as HttpGet says it
+}
+
 std::string UpdateStagingDir(const UpdaterConfig& config) {
   if (!config.temp_dir.empty()) return config.temp_dir;
   std::size_t slash = config.repo.find('/');
@@ -146,40 +158,93 @@ std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& confi
   return digest;
 }
 
-std::string DownloadChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
-                            const std::string& kept, std::string& body, bool* reused) {
-  if (reused) *reused = false;
-  task.SetStatus("Downloading version " + release.version);
-  std::string error;
-  std::optional<std::string> expected = ExpectedSha256(task, config, release, error);
-  if (!expected) return error;
+namespace {
 
-  // An archive a failed try left behind is as good as a new download when it is exactly what the release
-  // lists. Only a release with a checksum list can vouch for it. The bytes are checked as read, so what is
-  // handed on is what was checked.
-  const std::uint64_t cap = release.size != 0 ? release.size : kDefaultMaxBodyBytes;
-  if (!kept.empty() && !expected->empty()) {
-    std::error_code fs_error;
-    bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(PathFromUtf8(kept), fs_error));
-    std::int64_t kept_size = FileSize(kept);
-    bool size_fits = release.size == 0 ? (kept_size >= 0 && static_cast<std::uint64_t>(kept_size) <= cap)
-                                       : (kept_size >= 0 && static_cast<std::uint64_t>(kept_size) == release.size);
-    if (regular && size_fits) {
-      std::string bytes = ReadWholeFile(kept);
-      bool whole = static_cast<std::int64_t>(bytes.size()) == kept_size;
-      if (whole && Sha256OfBytes(bytes.data(), bytes.size()) == *expected) {
-        config.Log("using the checked download from an earlier try");
-        body = std::move(bytes);
-        if (reused) *reused = true;
-        return "";
-      }
-    }
+// Where a checked download's bytes go: every piece counted, and its digest taken on the way when there is one
+// to meet, so that the check needs no second pass over the archive once it has arrived.
+class ArchiveSink : public BodySink {
+ public:
+  std::uint64_t Bytes() const { return bytes_; }
+  // The SHA-256 of every byte taken, asked once the transfer has ended.
+  virtual std::string Digest() = 0;
+
+ protected:
+  std::uint64_t bytes_ = 0;
+};
+
+// The archive kept in memory, hashed piece by piece as it arrives.
+class ArchiveInMemory : public ArchiveSink {
+ public:
+  ArchiveInMemory(std::string& body, bool hash) : body_(body), hash_(hash) {}
+  void Begin(std::int64_t length) override { body_.Begin(length); }
+  bool Take(const char* data, std::size_t size) override {
+    if (!body_.Take(data, size)) return false;
+    if (hash_) sha_.Update(data, size);
+    bytes_ += size;
+    return true;
   }
+  std::string Digest() override { return sha_.Finish(); }
 
+ private:
+  StringBodySink body_;
+  bool hash_;
+  Sha256 sha_;
+};
+
+// The archive written to its file as it arrives, and hashed from the file by a thread of its own just behind
+// the writer: the hash then costs the transfer no time, and it covers what the file holds.
+class ArchiveInFile : public ArchiveSink {
+ public:
+  ArchiveInFile(PartFileWriter& file, bool hash) : file_(file) {
+    if (hash) hash_.emplace(file.PartPath());
+  }
+  bool Take(const char* data, std::size_t size) override {
+    failed_ = failed_ || !file_.Write(data, size) || !file_.Flush();
+    if (failed_) return false;
+    bytes_ += size;
+    if (hash_) hash_->Written(bytes_);
+    return true;
+  }
+  std::string Digest() override { return hash_ ? hash_->Finish(bytes_) : ""; }
+  bool Failed() const { return failed_; }
+
+ private:
+  PartFileWriter& file_;
+  std::optional<Sha256BehindWriter> hash_;
+  bool failed_ = false;
+};
+
+// The most an archive may hold: what the release lists, or the bound of any answer when it lists nothing.
+std::uint64_t ArchiveCap(const ReleaseInfo& release) {
+  return release.size != 0 ? release.size : kDefaultMaxBodyBytes;
+}
+
+// Steps 1 and 2 of every checked download: the status, and the digest the archive must have.
+std::optional<std::string> StartCheckedDownload(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                                                std::string& error) {
+  task.SetStatus("Downloading version " + release.version);
+  return ExpectedSha256(task, config, release, error);
+}
+
+// Whether an archive a failed try left behind can stand for this release, before its digest is looked at. Only
+// a release with a checksum list can vouch for it.
+bool KeptArchiveMayServe(const std::string& kept, const ReleaseInfo& release, const std::string& expected) {
+  if (kept.empty() || expected.empty()) return false;
+  std::error_code fs_error;
+  const bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(PathFromUtf8(kept), fs_error));
+  const std::int64_t kept_size = FileSize(kept);
+  if (!regular || kept_size < 0) return false;
+  const std::uint64_t size = static_cast<std::uint64_t>(kept_size);
+  return release.size == 0 ? size <= ArchiveCap(release) : size == release.size;
+}
+
+// Steps 4 to 8: the archive fetched into `checked`, its size and digest taken on the way, then checked.
+std::string FetchArchiveChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                                const std::string& expected, ArchiveSink& checked) {
   // The archive may not grow past the size the release lists: one that would is no archive of this release,
   // whatever its length turns out to be.
   OversizeAnswer oversize;
-  error = FetchUrl(config, release.download_url, body, &task, cap, &oversize);
+  std::string error = FetchUrl(config, release.download_url, checked, &task, ArchiveCap(release), &oversize);
   const bool longer_than_listed = oversize.refused && release.size != 0;
   if (!error.empty() && !longer_than_listed) return error;
 
@@ -192,14 +257,77 @@ std::string DownloadChecked(Task& task, const UpdaterConfig& config, const Relea
     config.Log("the download is " + size + " bytes, the release lists " + listed);
     return kFailedCheck;
   }
-  if (release.size != 0 && body.size() != release.size) {
-    config.Log("the download is " + std::to_string(body.size()) + " bytes, the release lists " +
+  if (release.size != 0 && checked.Bytes() != release.size) {
+    config.Log("the download is " + std::to_string(checked.Bytes()) + " bytes, the release lists " +
                std::to_string(release.size));
     return kFailedCheck;
   }
-  if (!expected->empty() && Sha256OfBytes(body.data(), body.size()) != *expected) {
+  if (!expected.empty() && checked.Digest() != expected) {
     config.Log("the download's sha256 does not match SHA256SUMS.txt");
     return kFailedCheck;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string DownloadChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                            const std::string& kept, std::string& body, bool* reused) {
+  if (reused) *reused = false;
+  std::string error;
+  std::optional<std::string> expected = StartCheckedDownload(task, config, release, error);
+  if (!expected) return error;
+
+  // An archive a failed try left behind is as good as a new download when it is exactly what the release
+  // lists. The bytes are checked as read, so what is handed on is what was checked.
+  if (KeptArchiveMayServe(kept, release, *expected)) {
+    bool read = false;
+    std::string bytes = ReadWholeFile(kept, ArchiveCap(release), &read);
+    if (read && Sha256OfBytes(bytes.data(), bytes.size()) == *expected) {
+      config.Log("using the checked download from an earlier try");
+      body = std::move(bytes);
+      if (reused) *reused = true;
+      return "";
+    }
+  }
+
+  body.clear();
+  ArchiveInMemory sink(body, !expected->empty());
+  return FetchArchiveChecked(task, config, release, *expected, sink);
+}
+
+std::string DownloadCheckedToFile(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                                  const std::string& archive, bool* reused) {
+  if (reused) *reused = false;
+  std::string error;
+  std::optional<std::string> expected = StartCheckedDownload(task, config, release, error);
+  if (!expected) return error;
+
+  // The archive a failed try left behind is used where it lies when it is exactly what the release lists; it
+  // is hashed as it is read, never held in memory.
+  if (KeptArchiveMayServe(archive, release, *expected) && Sha256OfFile(archive) == *expected) {
+    config.Log("using the checked download from an earlier try");
+    if (reused) *reused = true;
+    return "";
+  }
+
+  // The download goes to a file of its own beside the archive and replaces it only once checked.
+  PartFileWriter file;
+  if (!file.Open(archive)) {
+    RemoveFile(archive);
+    return kCannotSave;
+  }
+  ArchiveInFile sink(file, !expected->empty());
+  error = FetchArchiveChecked(task, config, release, *expected, sink);
+  if (sink.Failed()) {
+    file.Discard();
+    RemoveFile(archive);
+    return kCannotSave;
+  }
+  if (!error.empty()) return error;  // the writer removes what was written
+  if (!file.Commit()) {
+    RemoveFile(archive);
+    return kCannotSave;
   }
   return "";
 }
@@ -209,17 +337,8 @@ namespace {
 // Everything after the staging folder was found safe; "files" exists and is empty on entry.
 std::string DownloadAndUnpackInto(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
                                   const std::string& archive, const std::string& files, std::string& root) {
-  std::string body;
-  bool reused = false;
-  std::string error = DownloadChecked(task, config, release, archive, body, &reused);
+  std::string error = DownloadCheckedToFile(task, config, release, archive);
   if (!error.empty()) return error;
-
-  // The archive that was reused is already on disk as checked; rewriting it could only damage it.
-  if (!reused && !WriteFileAtomically(archive, body)) {
-    RemoveFile(archive);
-    return kCannotSave;
-  }
-  std::string().swap(body);
   task.SetStatus("Unpacking the update");
 
   error = config.unpack ? config.unpack(archive, files) : UnpackZip(archive, files);
@@ -324,6 +443,9 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t max_bytes, bool
   std::FILE* file = plat::OpenRegularFileForReading(path);
   if (!file) return "";
   std::string bytes;
+  // Room for the whole file at once: a string that grows as it is read peaks at twice the file.
+  const std::int64_t size = FileSize(path);
+  if (size > 0 && static_cast<std::uint64_t>(size) <= max_bytes) bytes.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];
   std::size_t got;
   bool too_large = false;

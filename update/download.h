@@ -1,7 +1,8 @@
 #pragma once
-// The verified download of a release archive: fetched into memory, checked against the listed size and the
-// release's checksum list, saved into the program's staging folder, unpacked there with the system's tar
-// tool, and its root folder found. The program's own folder is never touched here.
+// The verified download of a release archive: written into the program's staging folder as it arrives, checked
+// against the listed size and the release's checksum list on the way, put in place only once both match,
+// unpacked there with the system's tar tool, and its root folder found. The program's own folder is never
+// touched here.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ class Task;
 // Every request of the updater: the configuration's fetch hook when set, else HttpGet. Answers longer than
 // `max_body` bytes are refused, and `oversize` (when given) says so.
 std::string FetchUrl(const UpdaterConfig& config, const std::string& url, std::string& body, Task* task,
+                     std::uint64_t max_body = kDefaultMaxBodyBytes, OversizeAnswer* oversize = nullptr);
+// The same with the answer handed to `sink` as it arrives; a fetch hook's answer is handed on whole.
+std::string FetchUrl(const UpdaterConfig& config, const std::string& url, BodySink& sink, Task* task,
                      std::uint64_t max_body = kDefaultMaxBodyBytes, OversizeAnswer* oversize = nullptr);
 
 // The program's staging folder (not created here): `temp_dir`, or "qst_update_" + the repository's name in
@@ -32,6 +36,15 @@ std::optional<std::string> ExpectedSha256(Task& task, const UpdaterConfig& confi
 // whether that happened.
 std::string DownloadChecked(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
                             const std::string& kept, std::string& body, bool* reused = nullptr);
+
+// The same check with the archive saved as `archive` instead of kept in memory: written to archive + ".part" as
+// it arrives, each piece counted and fed to the running digest, and moved over `archive` only once the size and
+// the digest match the release, so that no unchecked or half-written file ever takes the place of the archive.
+// An archive kept at that name from an earlier try is used instead of a download when its size and digest
+// match; `reused` (when given) tells whether that happened. A failed check, download or cancel leaves `archive`
+// as it was; a failed save removes it ("Could not save the download. Is the disk full?").
+std::string DownloadCheckedToFile(Task& task, const UpdaterConfig& config, const ReleaseInfo& release,
+                                  const std::string& archive, bool* reused = nullptr);
 
 // Downloads, checks, saves and unpacks into staging/"files"; `root` receives the update's root folder. On
 // failure "files" is removed again, except from a staging folder that was refused as unsafe, which is left as

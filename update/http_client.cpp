@@ -129,7 +129,9 @@ ClockFunction CurrentClock() {
 // What the callbacks learn about one transfer.
 struct Transfer {
   CURL* curl = nullptr;
-  std::string* body = nullptr;
+  BodySink* sink = nullptr;
+  std::uint64_t kept = 0;  // the body's bytes handed to the sink
+  bool sink_refused = false;
   Task* task = nullptr;
   std::uint64_t max_body = 0;
   bool answered_200 = false;  // the final answer's headers said 200: failures from here on interrupt a body
@@ -260,17 +262,19 @@ std::size_t KeepBody(Transfer& t, const char* data, std::size_t bytes) {
       t.too_large_length = t.content_length;
       return 0;
     }
-    // The announced length is bounded by max_body, so one allocation of it holds the whole answer without
-    // the copies and the doubled peak of a growing buffer.
-    if (t.content_length > 0) t.body->reserve(static_cast<std::size_t>(t.content_length));
+    t.sink->Begin(t.content_length);
   }
-  if (bytes > t.max_body - t.body->size()) {
+  if (bytes > t.max_body - t.kept) {
     t.too_large = true;
     return 0;
   }
-  t.body->append(data, bytes);
+  if (!t.sink->Take(data, bytes)) {
+    t.sink_refused = true;
+    return 0;
+  }
+  t.kept += bytes;
   if (t.task) {
-    t.task->done.exchange(static_cast<std::int64_t>(t.body->size()));
+    t.task->done.exchange(static_cast<std::int64_t>(t.kept));
     t.task->total.exchange(t.content_length >= 0 ? t.content_length : -1);
   }
   return bytes;
@@ -337,9 +341,26 @@ void SetHttpClockForTesting(std::function<std::chrono::steady_clock::time_point(
   g_clock = std::move(clock);
 }
 
+// The announced length is bounded by the transfer's limit, so one allocation of it holds the whole answer without
+// the copies and the doubled peak of a growing buffer.
+void StringBodySink::Begin(std::int64_t length) {
+  if (length > 0) body_.reserve(static_cast<std::size_t>(length));
+}
+
+bool StringBodySink::Take(const char* data, std::size_t size) {
+  body_.append(data, size);
+  return true;
+}
+
 std::string HttpGet(const std::string& url, std::string& body, Task* task, std::uint64_t max_body,
                     OversizeAnswer* oversize) {
   body.clear();
+  StringBodySink sink(body);
+  return HttpGet(url, sink, task, max_body, oversize);
+}
+
+std::string HttpGet(const std::string& url, BodySink& sink, Task* task, std::uint64_t max_body,
+                    OversizeAnswer* oversize) {
   if (oversize) *oversize = OversizeAnswer{};
   InitOnce();
 
@@ -356,7 +377,7 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
 
   Transfer transfer;
   transfer.curl = curl;
-  transfer.body = &body;
+  transfer.sink = &sink;
   transfer.task = task;
   transfer.max_body = max_body;
   transfer.stall = StallWatch(std::chrono::milliseconds(g_stall_ms.load()));
@@ -414,11 +435,11 @@ std::string HttpGet(const std::string& url, std::string& body, Task* task, std::
     if (oversize) *oversize = OversizeAnswer{true, transfer.too_large_length};
     return kInterrupted;
   }
-  if (transfer.no_memory) return kInterrupted;
+  if (transfer.no_memory || transfer.sink_refused) return kInterrupted;
   if (result == CURLE_OK) {
     long code = ResponseCode(curl);
     if (code != 200) return ServerAnswered(code);
-    if (transfer.content_length >= 0 && body.size() != static_cast<std::uint64_t>(transfer.content_length)) {
+    if (transfer.content_length >= 0 && transfer.kept != static_cast<std::uint64_t>(transfer.content_length)) {
       return kInterrupted;
     }
     return "";

@@ -1,5 +1,6 @@
 #pragma once
-// The one network client: a synchronous GET of an http or https address, the whole answer kept in memory.
+// The one network client: a synchronous GET of an http or https address, the whole answer kept in memory or
+// handed on piece by piece as it arrives.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,35 @@ struct OversizeAnswer {
 // server gives no length). An answer longer than `max_body` bytes is refused as interrupted, and
 // `oversize` (when given) says so.
 std::string HttpGet(const std::string& url, std::string& body, Task* task = nullptr,
+                    std::uint64_t max_body = kDefaultMaxBodyBytes, OversizeAnswer* oversize = nullptr);
+
+// Where an answer goes that is not kept in memory whole (a release archive, written to its file as it
+// arrives): the pieces of the body of the final 200 answer, in order, each once.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // Once, before the first piece: the length the server announced, -1 when none. The length is at most the
+  // bound the transfer was given.
+  virtual void Begin(std::int64_t length) {}
+  // One more piece. False when it cannot be kept, which ends the transfer as interrupted.
+  virtual bool Take(const char* data, std::size_t size) = 0;
+};
+
+// The body kept in memory whole, as HttpGet into a string keeps it.
+class StringBodySink : public BodySink {
+ public:
+  explicit StringBodySink(std::string& body) : body_(body) {}
+  void Begin(std::int64_t length) override;
+  bool Take(const char* data, std::size_t size) override;
+
+ private:
+  std::string& body_;
+};
+
+// The same GET with the body handed to `sink` instead of a string; every rule and sentence above holds, the
+// task's `done` counter counting the bytes handed on. A sink that refuses a piece ends the call with "The
+// download was interrupted."; the sink knows why.
+std::string HttpGet(const std::string& url, BodySink& sink, Task* task = nullptr,
                     std::uint64_t max_body = kDefaultMaxBodyBytes, OversizeAnswer* oversize = nullptr);
 
 // How long HttpGet waits for a connection (name look-up and TLS handshake included), and for how long a

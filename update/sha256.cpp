@@ -3,9 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-
 #include "core/hex.h"
+#include "platform/page_buffer.h"
 #include "platform/regular_file.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -238,12 +237,12 @@ std::string Sha256OfBytes(const void* data, std::size_t size) {
 std::string Sha256OfFile(const std::string& path) {
   std::FILE* file = plat::OpenRegularFileForReading(path);
   if (!file) return "";
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kFileChunkBytes]);
+  plat::PageBuffer buffer(kFileChunkBytes);
   Sha256 sha;
   bool failed = false;
   for (;;) {
-    std::size_t got = std::fread(buffer.get(), 1, kFileChunkBytes, file);
-    if (got > 0) sha.Update(buffer.get(), got);
+    std::size_t got = std::fread(buffer.data(), 1, kFileChunkBytes, file);
+    if (got > 0) sha.Update(buffer.data(), got);
     if (got < kFileChunkBytes) {
       failed = std::ferror(file) != 0;
       break;

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "core/task.h"
+#include "platform/copy_range.h"
 #include "platform/files.h"
 #include "support/fake_opener.h"
 #include "support/temp_dir.h"
@@ -157,6 +160,169 @@ TEST(CopyFileWithProgress, AFlushTheDiskRefusesKeepsTheDestinationAndLeavesNoPar
   EXPECT_EQ(error, "Cannot move the copy into place at " + (dir / "dest.bin"));
   EXPECT_EQ(ReadFile(dir / "dest.bin"), "kept");
   EXPECT_FALSE(Exists(dir / "dest.bin.part"));
+}
+
+// Systems a copy may meet: ones that refuse to copy between two files themselves, fail part-way, or copy in
+// pieces of their own size. The calls are counted so that a test can tell the system did the copying.
+std::atomic<int> g_system_calls{0};
+
+std::int64_t RealCopy(int in, int out, std::size_t length) {
+  ++g_system_calls;
+  return ::copy_file_range(in, nullptr, out, nullptr, length, 0);
+}
+std::int64_t Refuse(int error) {
+  ++g_system_calls;
+  errno = error;
+  return -1;
+}
+std::int64_t AnotherFileSystem(int, int, std::size_t) { return Refuse(EXDEV); }
+std::int64_t AnOldKernel(int, int, std::size_t) { return Refuse(ENOSYS); }
+std::int64_t NotForTheseFiles(int, int, std::size_t) { return Refuse(EINVAL); }
+std::int64_t ADiskError(int, int, std::size_t) { return Refuse(EIO); }
+// Some file systems report an empty file to the system's copy, whatever it holds.
+std::int64_t NothingThere(int, int, std::size_t) {
+  ++g_system_calls;
+  return 0;
+}
+std::int64_t OneBlockThenRefuses(int in, int out, std::size_t length) {
+  if (g_system_calls.load() > 0) return Refuse(EXDEV);
+  return RealCopy(in, out, length);
+}
+std::int64_t SmallPieces(int in, int out, std::size_t length) { return RealCopy(in, out, std::min<std::size_t>(length, 300001)); }
+
+TEST(CopyFileWithProgress, CopiesWhateverTheSystemRefusesThroughMemory) {
+  struct Case {
+    const char* name;
+    plat::CopyRangeFunction system;
+  };
+  const Case cases[] = {
+      {"the system copies", &RealCopy},
+      {"another file system", &AnotherFileSystem},
+      {"an old kernel", &AnOldKernel},
+      {"not for these files", &NotForTheseFiles},
+      {"a disk error the read and write do not meet", &ADiskError},
+      {"nothing there", &NothingThere},
+      {"one block, then refused", &OneBlockThenRefuses},
+      {"in small pieces", &SmallPieces},
+  };
+  const std::size_t sizes[] = {0, 1, kBlock, 2 * kBlock + 17};
+  TempDir dir;
+  for (const Case& c : cases) {
+    plat::SetCopyRangeForTesting(c.system);
+    for (std::size_t size : sizes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size) + " bytes");
+      std::string bytes = test::RandomBytes(size, static_cast<std::uint32_t>(size) + 3);
+      WriteFile(dir / "source.bin", bytes);
+      WriteFile(dir / "copy.bin", "previous");
+      g_system_calls = 0;
+      Task task;
+      EXPECT_EQ(CopyFileWithProgress(task, dir / "source.bin", dir / "copy.bin"), "");
+      EXPECT_TRUE(ReadFile(dir / "copy.bin") == bytes);
+      EXPECT_FALSE(Exists(dir / "copy.bin.part"));
+      EXPECT_EQ(task.done.load(), static_cast<std::int64_t>(size));
+      EXPECT_GT(g_system_calls.load(), 0);
+    }
+  }
+  plat::SetCopyRangeForTesting(nullptr);
+
+  // Where the system can copy, it is asked for every block, the end included.
+  plat::SetCopyRangeForTesting(&RealCopy);
+  WriteFile(dir / "source.bin", test::RandomBytes(2 * kBlock + 17, 9));
+  g_system_calls = 0;
+  Task task;
+  EXPECT_EQ(CopyFileWithProgress(task, dir / "source.bin", dir / "copy.bin"), "");
+  plat::SetCopyRangeForTesting(nullptr);
+  EXPECT_GE(g_system_calls.load(), 4);
+  EXPECT_TRUE(ReadFile(dir / "copy.bin") == ReadFile(dir / "source.bin"));
+}
+
+TEST(PartFileWriter, OnlyACommitReplacesTheFile) {
+  TempDir dir;
+  const std::string big = test::RandomBytes(2 * kBlock + 5, 4);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool commit;
+  };
+  const Case cases[] = {
+      {"committed", "new content", true},
+      {"committed in many pieces, over several blocks", big, true},
+      {"empty, committed", "", true},
+      {"not committed", "half of it", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "target.bin", "old content");
+    {
+      PartFileWriter file;
+      ASSERT_TRUE(file.Open(dir / "target.bin"));
+      for (std::size_t at = 0; at < c.bytes.size(); at += 300000) {
+        ASSERT_TRUE(file.Write(c.bytes.data() + at, std::min<std::size_t>(300000, c.bytes.size() - at)));
+      }
+      EXPECT_TRUE(Exists(dir / "target.bin.part"));
+      EXPECT_EQ(ReadFile(dir / "target.bin"), "old content");
+      if (c.commit) {
+        EXPECT_TRUE(file.Commit());
+      }
+    }
+    EXPECT_TRUE(ReadFile(dir / "target.bin") == (c.commit ? c.bytes : "old content"));
+    EXPECT_FALSE(Exists(dir / "target.bin.part"));
+  }
+
+  // Discarded on purpose, and then opened again for the same file.
+  PartFileWriter file;
+  ASSERT_TRUE(file.Open(dir / "target.bin"));
+  ASSERT_TRUE(file.Write("abc", 3));
+  file.Discard();
+  EXPECT_FALSE(Exists(dir / "target.bin.part"));
+  EXPECT_FALSE(file.Commit());
+  ASSERT_TRUE(file.Open(dir / "target.bin"));
+  ASSERT_TRUE(file.Write("second", 6));
+  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(ReadFile(dir / "target.bin"), "second");
+
+  EXPECT_FALSE(file.Open(dir / "no/such/folder/file.bin"));
+  EXPECT_FALSE(file.Write("x", 1));
+}
+
+TEST(PartFileWriter, AWriteOrAFlushTheDiskRefusesKeepsTheFile) {
+  TempDir dir;
+  WriteFile(dir / "target.bin", "kept");
+  const std::string bytes = test::RandomBytes(3u << 20, 8);
+
+  // A file-size limit makes the system refuse the write the way a full disk does.
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 1u << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool written = true;
+  bool committed = true;
+  {
+    PartFileWriter file;
+    written = file.Open(dir / "target.bin") && file.Write(bytes.data(), bytes.size());
+    committed = file.Commit();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(ReadFile(dir / "target.bin"), "kept");
+  EXPECT_FALSE(Exists(dir / "target.bin.part"));
+
+  plat::SetFileSyncForTesting([](int) {
+    errno = EIO;
+    return -1;
+  });
+  PartFileWriter file;
+  written = file.Open(dir / "target.bin") && file.Write("new", 3);
+  committed = file.Commit();
+  plat::SetFileSyncForTesting(nullptr);
+  EXPECT_TRUE(written);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(ReadFile(dir / "target.bin"), "kept");
+  EXPECT_FALSE(Exists(dir / "target.bin.part"));
 }
 
 TEST(FileHelpers, FileSize) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/task.h"
@@ -351,6 +353,86 @@ TEST_F(DownloadTest, ACancelledDownloadWritesNothing) {
   EXPECT_EQ(DownloadAndUnpack(task, Config(), release, staging, root), "Cancelled.");
   EXPECT_EQ(ReadFile(Archive()), "kept from an earlier try");
   EXPECT_EQ(ListFiles(staging), std::vector<std::string>{"update.zip"});
+}
+
+// The archive is written to its file as it arrives; a kept archive is replaced only by one that arrived whole
+// and passed both checks, never by a half-written or unchecked one.
+TEST_F(DownloadTest, OnlyACheckedDownloadReplacesTheKeptArchive) {
+  const std::string archive = Zip(PortRelease());
+  const std::string sums = SumsFor(archive, false);
+  Route truncated = Route::Body(kArchivePath, archive);
+  truncated.truncate_at = static_cast<std::int64_t>(archive.size() / 2);
+  Route stalled = Route::Body(kArchivePath, archive);
+  stalled.stall_at = static_cast<std::int64_t>(archive.size() / 2);
+  stalled.stall_seconds = 5;
+  Route chunked = Route::Body(kArchivePath, archive);
+  chunked.chunked = true;
+  chunked.chunk_size = 1000;
+  struct Case {
+    const char* name;
+    std::optional<std::string> sums;
+    std::optional<std::string> listed_size;
+    std::vector<Route> override_routes;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"another digest", std::string(64, 'b') + "  " + kAsset + "\n", std::nullopt, {}, kFailedCheck},
+      {"another size", sums, std::to_string(archive.size() + 1), {}, kFailedCheck},
+      {"longer than listed, in chunks", sums, std::to_string(archive.size() - 1), {chunked}, kFailedCheck},
+      {"cut short", sums, std::nullopt, {truncated}, kInterrupted},
+      {"stalled", sums, std::nullopt, {stalled}, kInterrupted},
+      {"a server error", sums, std::nullopt, {Route::Status(kArchivePath, 500)}, "The server answered 500."},
+      {"checked, in chunks", sums, std::nullopt, {chunked}, ""},
+      {"checked by size alone", std::nullopt, std::nullopt, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Archive(), "kept from an earlier try");
+    Publish(archive, c.sums, c.listed_size, c.override_routes);
+    ReleaseInfo release = Check();
+    bool reused = true;
+    EXPECT_EQ(DownloadCheckedToFile(task, Config(), release, Archive(), &reused), c.expected);
+    EXPECT_FALSE(reused);
+    EXPECT_TRUE(ReadFile(Archive()) == (c.expected.empty() ? archive : "kept from an earlier try"));
+    EXPECT_FALSE(Exists(Archive() + ".part"));
+  }
+  EXPECT_EQ(task.Status(), "Checking the download");
+  EXPECT_EQ(task.done.load(), 0);
+  EXPECT_EQ(task.total.load(), -1);
+
+  // The archive now kept is used where it lies.
+  Publish(archive, sums);
+  ReleaseInfo release = Check();
+  server->ClearRequests();
+  bool reused = false;
+  EXPECT_EQ(DownloadCheckedToFile(task, Config(), release, Archive(), &reused), "");
+  EXPECT_TRUE(reused);
+  EXPECT_EQ(RequestedPaths(), std::vector<std::string>{kSumsPath});
+  EXPECT_TRUE(ReadFile(Archive()) == archive);
+}
+
+TEST_F(DownloadTest, ADownloadCancelledPartWayKeepsTheKeptArchive) {
+  const std::string archive = test::RandomBytes(1 << 20, 21);
+  Route slow = Route::Body(kArchivePath, archive);
+  slow.stall_at = 300000;
+  slow.stall_seconds = 30;
+  Publish(archive, std::nullopt, std::nullopt, {slow});
+  ReleaseInfo release = Check();
+  // A stall would end the download long before this; the cancel must come first.
+  SetHttpTimeoutsForTesting({std::chrono::milliseconds(5000), std::chrono::milliseconds(20000)});
+  WriteFile(Archive(), "kept from an earlier try");
+
+  std::atomic<bool> finished{false};
+  std::thread canceller([&] {
+    while (!finished.load() && task.done.load() < 300000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    task.cancel = true;
+  });
+  std::string error = DownloadCheckedToFile(task, Config(), release, Archive());
+  finished = true;
+  canceller.join();
+  EXPECT_EQ(error, "Cancelled.");
+  EXPECT_EQ(ReadFile(Archive()), "kept from an earlier try");
+  EXPECT_FALSE(Exists(Archive() + ".part"));
 }
 
 TEST_F(DownloadTest, ArchivesThatCannotBeUnpackedSafelyAreRefused) {

@@ -10,7 +10,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/task.h"
 #include "support/release_server.h"
@@ -106,6 +108,59 @@ TEST_F(HttpClientTest, DownloadsABodyAndReportsProgress) {
     EXPECT_EQ(task.done.load(), 300000) << c.path;
     EXPECT_EQ(task.total.load(), c.total) << c.path;
   }
+}
+
+// What reaches a sink, which refuses the piece that would take it past `keep` bytes.
+class RecordingSink : public BodySink {
+ public:
+  explicit RecordingSink(std::size_t keep = SIZE_MAX) : keep_(keep) {}
+  void Begin(std::int64_t length) override { begun.push_back(length); }
+  bool Take(const char* data, std::size_t size) override {
+    if (size > keep_ - bytes.size()) return false;
+    bytes.append(data, size);
+    return true;
+  }
+  std::vector<std::int64_t> begun;
+  std::string bytes;
+
+ private:
+  std::size_t keep_;
+};
+
+TEST_F(HttpClientTest, ASinkGetsTheWholeBodyInOrderAndCanStopIt) {
+  std::string bytes = test::RandomBytes(300000, 6);
+  Route chunked = Route::Body("/chunked", bytes);
+  chunked.chunked = true;
+  chunked.chunk_size = 7000;
+  auto server = Serve({Route::Body("/asset", bytes), chunked, Route::Status("/missing", 404, "not here"),
+                       Route::Redirect("/moved", "/asset")});
+
+  struct Case {
+    const char* path;
+    std::int64_t length;  // what Begin is told
+  };
+  for (const Case& c : {Case{"/asset", 300000}, Case{"/chunked", -1}, Case{"/moved", 300000}}) {
+    Task task;
+    RecordingSink sink;
+    EXPECT_EQ(HttpGet(server->Url(c.path), sink, &task), "") << c.path;
+    EXPECT_TRUE(sink.bytes == bytes) << c.path;
+    EXPECT_EQ(sink.begun, std::vector<std::int64_t>{c.length}) << c.path;
+    EXPECT_EQ(task.done.load(), 300000) << c.path;
+  }
+
+  // A refused piece ends the transfer, and nothing more is handed on.
+  for (const char* path : {"/asset", "/chunked"}) {
+    RecordingSink sink(100000);
+    EXPECT_EQ(HttpGet(server->Url(path), sink), kInterrupted) << path;
+    EXPECT_LE(sink.bytes.size(), 100000u) << path;
+  }
+
+  // The body of an answer other than 200 never reaches the sink, nor does one over the cap.
+  RecordingSink refused;
+  EXPECT_EQ(HttpGet(server->Url("/missing"), refused), "The server answered 404.");
+  EXPECT_EQ(HttpGet(server->Url("/asset"), refused, nullptr, 299999), kInterrupted);
+  EXPECT_TRUE(refused.begun.empty());
+  EXPECT_EQ(refused.bytes, "");
 }
 
 TEST_F(HttpClientTest, AnEmptyAnswerSucceedsAndLeavesTheCountersAlone) {
