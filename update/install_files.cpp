@@ -10,6 +10,7 @@
 #include "core/file_helpers.h"
 #include "platform/disk_flush.h"
 #include "platform/files.h"
+#include "platform/page_buffer.h"
 #include "platform/regular_file.h"
 #include "platform/write_back.h"
 #include "update/ascii_case.h"
@@ -128,7 +129,7 @@ std::error_code LastError() {
 // Copies `from` to `to` and gives the copy `mode`. The copy is always created afresh (a file or link left at that
 // name is unlinked first), so that the write lands in a new file of our own and never through a link. `error`
 // carries the system's own reason.
-bool CopyNew(const std::string& from, const std::string& to, fs::perms mode, std::vector<char>& buffer,
+bool CopyNew(const std::string& from, const std::string& to, fs::perms mode, plat::PageBuffer& buffer,
              std::error_code& error) {
   error.clear();
   std::FILE* in = plat::OpenRegularFileForReading(from);
@@ -212,7 +213,7 @@ InstallResult InstallFiles(const std::string& source, const std::string& folder,
   const std::vector<std::string> paths = Unique(plan);
   const std::string program = LowerAscii(program_file);
   InstallRun run{folder, log, {}, {}, {}};
-  std::vector<char> buffer(kCopyBlockBytes);
+  plat::PageBuffer buffer(kCopyBlockBytes);
 
   // Pass 1: every new copy is written beside its target; the folder's own files are not touched yet. Every
   // path is checked before anything is written; the folders on the way are checked once each, not once for
