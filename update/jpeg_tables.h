@@ -1,8 +1,8 @@
 #pragma once
 // The table segments of a JPEG checked against what its frame and scans use, before the decoder library sees the
 // file. The library takes a quantization or Huffman table that no segment defined, or the blocks of a component
-// that no scan coded, from memory it never set: a damaged file would decode to pixels of whatever that memory held, different
-// at each try.
+// that no scan coded, from memory it never set: a damaged file would decode to pixels of whatever that memory
+// held, different at each try.
 #include <string_view>
 
 namespace qst {

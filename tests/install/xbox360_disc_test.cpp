@@ -255,7 +255,8 @@ TEST(ExtractXbox360DiscTest, LoopsAndSharedTablesEnd) {
   cases.push_back(doubling);
   // A name the copy skips leads 32 levels down to the table a good name reaches at once: counted there first, it
   // would be too deep to go on, and the total would leave out the file the copy then writes.
-  Case skipped{"a skipped folder reaches a shared table first", {}, {{"good/below/file", "data"}}, {"good", "good/below"}};
+  Case skipped{
+      "a skipped folder reaches a shared table first", {}, {{"good/below/file", "data"}}, {"good", "good/below"}};
   skipped.tables.push_back({40, {{0, Raw("bad:name", 41, 2048, true, 0, 8)}, {32, Raw("good", 72, 2048, true)}}});
   for (std::uint32_t level = 1; level < 32; ++level) {
     skipped.tables.push_back({40 + level, {{0, Raw("d", 41 + level, 2048, true)}}});

@@ -22,8 +22,8 @@ Segments Split(const std::string& jpeg) {
   parts.before_data.push_back(jpeg.substr(0, 2));
   while (i + 4 <= jpeg.size()) {
     const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-    const std::size_t length =
-        (static_cast<std::size_t>(static_cast<unsigned char>(jpeg[i + 2])) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+    const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(jpeg[i + 2])) * 256 +
+                               static_cast<unsigned char>(jpeg[i + 3]);
     parts.before_data.push_back(jpeg.substr(i, 2 + length));
     i += 2 + length;
     if (marker == 0xDA) break;
