@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,17 +39,17 @@ class TomllibSession {
     posix_spawn_file_actions_destroy(&actions);
     ::close(to_child[0]);
     ::close(from_child[1]);
-    to_ = ::fdopen(to_child[1], "w");
-    from_ = ::fdopen(from_child[0], "r");
-    if (!to_ || !from_) std::abort();
+    to_ = to_child[1];
+    from_ = from_child[0];
   }
 
   ~TomllibSession() {
     // The end of its input ends the reader.
-    std::fclose(to_);
-    std::fclose(from_);
+    ::close(to_);
+    ::close(from_);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
 
   TomllibSession(const TomllibSession&) = delete;
@@ -59,15 +60,12 @@ class TomllibSession {
     std::string request;
     for (const std::string& path : paths) request += (request.empty() ? "" : "\t") + path;
     request += '\n';
-    QST_FUZZ_CHECK(std::fputs(request.c_str(), to_) >= 0 && std::fflush(to_) == 0);
+    WriteAll(request);
 
     std::vector<test::TomlDocument> documents;
     std::string line;
     for (;;) {
-      line.clear();
-      int c;
-      while ((c = std::fgetc(from_)) != EOF && c != '\n') line += static_cast<char>(c);
-      QST_FUZZ_CHECK(c != EOF);  // the reader died
+      QST_FUZZ_CHECK(ReadLine(line));  // else the reader died
       if (line == "end") break;
       const std::vector<std::string> words = Words(line);
       if (words[0] == "file") {
@@ -134,6 +132,35 @@ for request in sys.stdin:
     print("end", flush=True)
 )PY";
 
+  // The pipe's reads and writes go on after a signal: libFuzzer's timer interrupts them now and then.
+  void WriteAll(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t count = ::write(to_, text.data() + done, text.size() - done);
+      if (count < 0 && errno == EINTR) continue;
+      QST_FUZZ_CHECK(count > 0);
+      done += static_cast<std::size_t>(count);
+    }
+  }
+
+  bool ReadLine(std::string& line) {
+    for (;;) {
+      const std::size_t end = received_.find('\n', read_);
+      if (end != std::string::npos) {
+        line.assign(received_, read_, end - read_);
+        read_ = end + 1;
+        return true;
+      }
+      received_.erase(0, read_);
+      read_ = 0;
+      char chunk[1 << 16];
+      const ssize_t count = ::read(from_, chunk, sizeof chunk);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      received_.append(chunk, static_cast<std::size_t>(count));
+    }
+  }
+
   static std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -147,8 +174,10 @@ for request in sys.stdin:
   }
 
   pid_t pid_ = 0;
-  std::FILE* to_ = nullptr;
-  std::FILE* from_ = nullptr;
+  int to_ = -1;
+  int from_ = -1;
+  std::string received_;  // what the reader printed and Read has not taken yet, from read_ on
+  std::size_t read_ = 0;
 };
 
 }  // namespace qst::fuzz
