@@ -1,24 +1,8 @@
 #include "update/picture_decoder.h"
 
-#include <climits>
-#include <cstdlib>
-
-// The decoder library built here, private to this file, rather than taken from the shared one: its allocations
-// come zeroed, so a damaged picture that leaves part of the image unset (a scan cut short between two restart
-// markers, say) decodes to the same pixels each time instead of to whatever that memory held. Only the two formats
-// we read are built; the library's other entry points are never called.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_MALLOC(size) std::calloc(1, size)
-#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
-#define STBI_FREE(pointer) std::free(pointer)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb_image.h>
-#pragma GCC diagnostic pop
+
+#include <climits>
 
 #include "update/jpeg_tables.h"
 

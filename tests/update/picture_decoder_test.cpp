@@ -33,31 +33,6 @@ std::string JpegWithoutQuantizationTables() {
   return out + jpeg.substr(i);
 }
 
-// An encoded JPEG given a restart interval of one block row, its scan then cut short after a few bytes: the
-// decoder stops at the first interval that does not end in a restart marker and leaves the rest of the picture as
-// the memory it took for it held.
-std::string JpegCutBetweenRestartMarkers() {
-  const std::string jpeg = JpegBytes(120, 40, SolidPixels(120, 40, 0x2080C0FF));
-  const std::size_t scan = jpeg.find("\xFF\xDA");
-  const std::size_t data = scan + 2 + static_cast<unsigned char>(jpeg[scan + 2]) * 256u +
-                           static_cast<unsigned char>(jpeg[scan + 3]);
-  return jpeg.substr(0, scan) + std::string("\xFF\xDD\x00\x04\x00\x01", 6) + jpeg.substr(scan, data - scan) +
-         jpeg.substr(data, 20) + "\xFF\xD9";
-}
-
-// Fills and frees memory of the sizes a decode takes, so that what the next one is given holds `fill`.
-void Churn(unsigned char fill) {
-  for (int round = 0; round < 64; ++round) {
-    std::vector<unsigned char*> blocks;
-    for (std::size_t size : {std::size_t{6 << 10}, std::size_t{20 << 10}, std::size_t{64 << 10}}) {
-      auto* block = static_cast<unsigned char*>(std::malloc(size));
-      for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(fill + i * 37);
-      blocks.push_back(block);
-    }
-    for (unsigned char* block : blocks) std::free(block);
-  }
-}
-
 TEST(DecodeImageRgba, PngComesOutAsItWentIn) {
   // Rows top to bottom, each pixel's four bytes in RGBA order, alpha kept.
   std::vector<unsigned char> pixels(3 * 2 * 4);
@@ -79,19 +54,6 @@ TEST(DecodeImageRgba, JpegComesOutOpaqueAndCloseToItsColour) {
   ASSERT_EQ(out.size(), 16u * 8u * 4u);
   const int expected[4] = {0x20, 0x80, 0xC0, 0xFF};
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_LE(std::abs(out[i] - expected[i % 4]), 4) << i;
-}
-
-// A damaged picture decodes to the same pixels whatever the memory it is decoded into held before.
-TEST(DecodeImageRgba, ADamagedJpegDecodesAlikeEachTime) {
-  const std::string jpeg = JpegCutBetweenRestartMarkers();
-  std::vector<unsigned char> first;
-  std::vector<unsigned char> second;
-  int width = 0, height = 0;
-  Churn(0x11);
-  ASSERT_TRUE(DecodeImageRgba(jpeg, width, height, first));
-  Churn(0xC3);
-  ASSERT_TRUE(DecodeImageRgba(jpeg, width, height, second));
-  EXPECT_EQ(first, second);
 }
 
 TEST(DecodeImageRgba, RefusesWhatIsNoPictureOfOurs) {
