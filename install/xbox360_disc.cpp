@@ -66,12 +66,14 @@ std::string CannotWrite(const std::string& name) {
 std::string EndedEarly(const std::string& name) { return "The disc image ended early while reading " + name + "."; }
 
 // Adds the size of every file at most kMaxDiscDepth levels down to `total`. False when the disc lists too many
-// entries.
+// entries. The walk is the copy's own, skipped names included: a table is read once, so a walk that went down a
+// folder the copy skips could meet a shared table first, too deep to go on, and count less than the copy writes.
 bool CountFiles(DiscWalk& walk, std::uint32_t sector, std::uint32_t size, int depth, std::uint64_t& total) {
   std::vector<XdvdfsEntry> entries;
   walk.Read(sector, size, entries);
   if (walk.TooManyEntries()) return false;
   for (const XdvdfsEntry& entry : entries) {
+    if (!IsSafeEntryName(entry.name)) continue;
     if (!entry.is_directory) {
       total += walk.BytesInImage(entry);
     } else if (depth < kMaxDiscDepth && !CountFiles(walk, entry.sector, entry.size, depth + 1, total)) {

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "update/jpeg_tables.h"
+
 namespace qst {
 namespace {
 
@@ -24,6 +26,8 @@ bool DecodeImageRgba(std::string_view bytes, int& width, int& height, std::vecto
   height = 0;
   pixels.clear();
   if (!IsPngOrJpeg(bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  // A damaged JPEG could otherwise decode to pixels of memory the decoder never set.
+  if (bytes.substr(0, kJpegSignature.size()) == kJpegSignature && !JpegDefinesItsTables(bytes)) return false;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
 

@@ -12,7 +12,8 @@ namespace qst {
 inline constexpr std::uint64_t kMaxPicturePixels = 64ull * 1000 * 1000;
 
 // Decodes a PNG or JPEG picture into `pixels`: width x height x 4 bytes, rows top to bottom. False, with the
-// outputs cleared, for bytes that are neither, cannot be decoded or hold more than `max_pixels` pixels.
+// outputs cleared, for bytes that are neither, cannot be decoded (a JPEG that uses a table it never defines
+// among them: see JpegDefinesItsTables) or hold more than `max_pixels` pixels.
 bool DecodeImageRgba(std::string_view bytes, int& width, int& height, std::vector<unsigned char>& pixels,
                      std::uint64_t max_pixels = kMaxPicturePixels);
 

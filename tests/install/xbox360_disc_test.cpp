@@ -253,6 +253,17 @@ TEST(ExtractXbox360DiscTest, LoopsAndSharedTablesEnd) {
   doubling.files = {{path + "file", "data"}};
   std::sort(doubling.folders.begin(), doubling.folders.end());
   cases.push_back(doubling);
+  // A name the copy skips leads 32 levels down to the table a good name reaches at once: counted there first, it
+  // would be too deep to go on, and the total would leave out the file the copy then writes.
+  Case skipped{
+      "a skipped folder reaches a shared table first", {}, {{"good/below/file", "data"}}, {"good", "good/below"}};
+  skipped.tables.push_back({40, {{0, Raw("bad:name", 41, 2048, true, 0, 8)}, {32, Raw("good", 72, 2048, true)}}});
+  for (std::uint32_t level = 1; level < 32; ++level) {
+    skipped.tables.push_back({40 + level, {{0, Raw("d", 41 + level, 2048, true)}}});
+  }
+  skipped.tables.push_back({72, {{0, Raw("below", 73, 2048, true)}}});
+  skipped.tables.push_back({73, {{0, file}}});
+  cases.push_back(skipped);
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -268,6 +279,7 @@ TEST(ExtractXbox360DiscTest, LoopsAndSharedTablesEnd) {
     EXPECT_EQ(test::ReadTree(dir / "out"), c.files);
     EXPECT_EQ(test::ListFolders(dir / "out"), c.folders);
     EXPECT_EQ(task.total.load(), 4);
+    EXPECT_EQ(task.done.load(), 4);
   }
 }
 

@@ -17,6 +17,22 @@ using test::PngBytes;
 using test::PngClaimingSize;
 using test::SolidPixels;
 
+// An encoded JPEG with its DQT segments (before the first scan) left out.
+std::string JpegWithoutQuantizationTables() {
+  const std::string jpeg = JpegBytes(16, 8, SolidPixels(16, 8, 0x2080C0FF));
+  std::string out = jpeg.substr(0, 2);
+  std::size_t i = 2;
+  while (i + 4 <= jpeg.size()) {
+    const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+    const std::size_t length = static_cast<std::size_t>(static_cast<unsigned char>(jpeg[i + 2])) * 256 +
+                               static_cast<unsigned char>(jpeg[i + 3]);
+    if (marker == 0xDA) break;
+    if (marker != 0xDB) out += jpeg.substr(i, 2 + length);
+    i += 2 + length;
+  }
+  return out + jpeg.substr(i);
+}
+
 TEST(DecodeImageRgba, PngComesOutAsItWentIn) {
   // Rows top to bottom, each pixel's four bytes in RGBA order, alpha kept.
   std::vector<unsigned char> pixels(3 * 2 * 4);
@@ -53,6 +69,8 @@ TEST(DecodeImageRgba, RefusesWhatIsNoPictureOfOurs) {
       {"a png cut short", png.substr(0, png.size() / 2)},
       {"a png signature alone", png.substr(0, 8)},
       {"a jpeg signature alone", "\xFF\xD8\xFF"},
+      // Its tables would come from memory the decoder never set: the pixels differed from one decode to the next.
+      {"a jpeg without its quantization tables", JpegWithoutQuantizationTables()},
       {"zero width", PngClaimingSize(0, 10)},
       // 100 megapixels claimed by a file of a few dozen bytes: refused before anything is allocated for them.
       {"over 64 megapixels", PngClaimingSize(10000, 10000)},
