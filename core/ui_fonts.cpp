@@ -40,7 +40,7 @@ constexpr int kOversampleH = 3;
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F, 0};
 
 // One typeface: its font file and the atlas fonts it is baked into, one per layout size. The atlas reads the
-// file from here (every size of a face shares the one copy), so it lives as long as the atlas's inputs.
+// file from here, every size of a face the one copy, so it lives as long as the atlas's inputs.
 struct Face {
   std::vector<unsigned char> ttf;
   bool built_in = false;
@@ -156,11 +156,13 @@ void UploadAtlas(FontsState& st) {
   }
   // The atlas is 512 to 4096 pixels wide, so its rows meet any unpack alignment.
   if (fresh) {
+    // Made empty; what can be sampled of it is what the written rows hold.
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->TexWidth, atlas->TexHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
-                  atlas->TexPixelsAlpha8);
+                  gl.TexSubImage2D ? nullptr : atlas->TexPixelsAlpha8);
     st.texture_width = atlas->TexWidth;
     st.texture_height = atlas->TexHeight;
-  } else if (gl.TexSubImage2D) {
+  }
+  if (written && gl.TexSubImage2D) {
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas->TexWidth, end - first, GL_RED, GL_UNSIGNED_BYTE,
                      atlas->TexPixelsAlpha8 + static_cast<size_t>(first) * static_cast<size_t>(atlas->TexWidth));
   }
@@ -188,14 +190,15 @@ bool Bake(FontsState& st, float scale) {
   UseLazyFontBuilder(atlas);
   for (Face& face : st.faces) {
     for (int k = 0; k < st.size_count; ++k) {
-      ImFontConfig cfg = ConfigFor(face, st.layout_sizes[k] * scale);
+      // Not AddFont: it copies a font file it does not own, once for every size. The atlas owns the font
+      // objects and frees them with itself; a font object, once made, stays across rebakes, with new input.
       if (!face.fonts[k]) {
-        face.fonts[k] = atlas->AddFont(&cfg);
-      } else {
-        // The font object stays; only its input is replaced. AddFont would make a new one.
-        cfg.DstFont = face.fonts[k];
-        atlas->ConfigData.push_back(cfg);
+        face.fonts[k] = IM_NEW(ImFont);
+        atlas->Fonts.push_back(face.fonts[k]);
       }
+      ImFontConfig cfg = ConfigFor(face, st.layout_sizes[k] * scale);
+      cfg.DstFont = face.fonts[k];
+      atlas->ConfigData.push_back(cfg);
     }
   }
   st.scale = scale;

@@ -36,6 +36,21 @@ bool Current(const ImFontAtlas* atlas) {
          g_build.pixels != nullptr && atlas->ConfigData.Size == static_cast<int>(g_build.sources.size());
 }
 
+// Adds rows [first, end) to the written ones, with the padding row on either side: linear filtering reads one
+// texel past a glyph's edge, and that texel must reach the renderer as the zero it is here.
+void AddWritten(const ImFontAtlas* atlas, int first, int end) {
+  first = std::max(0, first - atlas->TexGlyphPadding);
+  end = std::min(atlas->TexHeight, end + atlas->TexGlyphPadding);
+  if (first >= end) return;
+  if (g_build.written_first >= g_build.written_end) {
+    g_build.written_first = first;
+    g_build.written_end = end;
+  } else {
+    g_build.written_first = std::min(g_build.written_first, first);
+    g_build.written_end = std::max(g_build.written_end, end);
+  }
+}
+
 // Steps 1 to 7 and the font set-up of the toolkit's stb_truetype builder, without the rasterising (step 8) and
 // without the glyphs (step 9): same glyph lists, same rectangle sizes, same packing order, same texture size.
 bool PackAtlas(ImFontAtlas* atlas) {
@@ -153,8 +168,9 @@ bool PackAtlas(ImFontAtlas* atlas) {
   g_build.atlas = atlas;
   g_build.pixels = atlas->TexPixelsAlpha8;
   g_build.sources = std::move(sources);
-  g_build.written_first = 0;
-  g_build.written_end = atlas->TexHeight;  // the toolkit's own shapes, and a new texture
+  // The toolkit's own shapes, packed first at the top.
+  for (const ImFontAtlasCustomRect& r : atlas->CustomRects)
+    if (r.IsPacked()) AddWritten(atlas, r.Y, r.Y + r.Height);
   return true;
 }
 
@@ -190,21 +206,8 @@ void RasterizeSource(ImFontAtlas* atlas, int index) {
       if (r.was_packed)
         ImFontAtlasBuildMultiplyRectAlpha8(table, atlas->TexPixelsAlpha8, r.x, r.y, r.w, r.h, atlas->TexWidth);
   }
-  int first = atlas->TexHeight, end = 0;
   for (const stbrp_rect& r : src.rects)
-    if (r.was_packed) {
-      first = std::min(first, r.y);
-      end = std::max(end, r.y + r.h);
-    }
-  if (first < end) {
-    if (g_build.written_first >= g_build.written_end) {
-      g_build.written_first = first;
-      g_build.written_end = end;
-    } else {
-      g_build.written_first = std::min(g_build.written_first, first);
-      g_build.written_end = std::max(g_build.written_end, end);
-    }
-  }
+    if (r.was_packed) AddWritten(atlas, r.y, r.y + r.h);
 
   ImFont* font = cfg.DstFont;
   const float off_x = cfg.GlyphOffset.x;
