@@ -149,7 +149,7 @@ bool PackAtlas(ImFontAtlas* atlas) {
   atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(
       std::calloc(static_cast<size_t>(atlas->TexWidth) * static_cast<size_t>(atlas->TexHeight), 1));
   if (!atlas->TexPixelsAlpha8) return false;
-  ++ImGui::GetIO().MetricsActiveAllocations;
+  if (ImGui::GetCurrentContext()) ++ImGui::GetIO().MetricsActiveAllocations;
 
   // The fonts' sizes and metrics, as step 9 sets them; the glyphs come with RasterizeFont.
   for (int i = 0; i < atlas->ConfigData.Size; ++i) {
