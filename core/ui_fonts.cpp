@@ -179,8 +179,8 @@ void TakeOverFontTexture() {
 }
 
 // Packs the atlas with every face at every size for `scale`, creating the fonts on the first call and reusing
-// them afterwards so that the handles stay valid, and draws the handles' size into it; the other sizes are drawn
-// when they are first picked. False when the atlas failed to build.
+// them afterwards so that the handles stay valid, and draws the handles' size into it whole; of the other sizes,
+// each glyph is drawn when a text first shows it. False when the atlas failed to build.
 bool Bake(FontsState& st, float scale) {
   ImFontAtlas* atlas = st.atlas;
   atlas->ClearInputData();
@@ -203,7 +203,7 @@ bool Bake(FontsState& st, float scale) {
   }
   st.scale = scale;
   if (!atlas->Build()) return false;
-  for (Face& face : st.faces) RasterizeFont(face.fonts[st.handle_index]);
+  for (Face& face : st.faces) DrawFontGlyphs(face.fonts[st.handle_index]);
   UploadAtlas(st);
   return true;
 }
@@ -322,10 +322,15 @@ ImFont* PickUiFont(ImFont* font, float pixel_size, float* draw_size) {
     }
   }
   if (best_diff <= 0.5f) *draw_size = best->FontSize;
-  // A size drawn for the first time is rasterised now, before any of its glyphs is used; its rows reach the
-  // renderer's copy before the frame is rendered.
-  if (!IsFontRasterized(best) && RasterizeFont(best)) UploadAtlas(g_fonts);
+  // A size picked for the first time gets its glyphs now; their pixels come with the first text drawn in it.
+  if (!HasGlyphs(best)) SetUpFont(best);
   return best;
+}
+
+void RasterizeUiText(ImFont* font, const char* text) {
+  int k = 0;
+  if (text == nullptr || !FaceOf(font, &k)) return;
+  if (DrawFontGlyphs(font, text)) UploadAtlas(g_fonts);
 }
 
 void ForgetUiFonts() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace qst::hub {
@@ -16,8 +17,8 @@ struct Source {
   stbtt_fontinfo info = {};
   std::vector<int> codepoints;  // the font's glyphs among the wanted ones, in ascending order
   std::vector<stbrp_rect> rects;
-  std::vector<stbtt_packedchar> chars;
-  bool rasterized = false;
+  std::vector<bool> drawn;  // per glyph: its pixels are in the atlas
+  bool set_up = false;      // the font has this input's glyphs
 };
 
 struct Build {
@@ -105,7 +106,7 @@ bool PackAtlas(ImFontAtlas* atlas) {
     Source& src = sources[i];
     const ImFontConfig& cfg = atlas->ConfigData[static_cast<int>(i)];
     src.rects.assign(src.codepoints.size(), stbrp_rect{});
-    src.chars.assign(src.codepoints.size(), stbtt_packedchar{});
+    src.drawn.assign(src.codepoints.size(), false);
     const float scale = cfg.SizePixels > 0 ? stbtt_ScaleForPixelHeight(&src.info, cfg.SizePixels)
                                            : stbtt_ScaleForMappingEmToPixels(&src.info, -cfg.SizePixels);
     for (size_t g = 0; g < src.codepoints.size(); ++g) {
@@ -176,14 +177,61 @@ bool PackAtlas(ImFontAtlas* atlas) {
 
 const ImFontBuilderIO kLazyBuilder = {PackAtlas};
 
-// Steps 8 and 9 of the toolkit's builder for one input: its glyphs drawn into their packed rectangles, then added
-// to its font.
-void RasterizeSource(ImFontAtlas* atlas, int index) {
+// What stbtt_PackFontRangesRenderIntoRects records of a glyph beside its pixels, worked out the same way without
+// drawing them: its place after the padding, its advance and its offsets, shifted against the oversampling's
+// box filter.
+stbtt_packedchar PackedChar(const Source& src, const ImFontConfig& cfg, int padding, size_t g) {
+  stbtt_packedchar pc = {};
+  const stbrp_rect& r = src.rects[g];
+  if (!r.was_packed || r.w == 0 || r.h == 0) return pc;
+  const float scale = cfg.SizePixels > 0 ? stbtt_ScaleForPixelHeight(&src.info, cfg.SizePixels)
+                                         : stbtt_ScaleForMappingEmToPixels(&src.info, -cfg.SizePixels);
+  const int h_over = cfg.OversampleH, v_over = cfg.OversampleV;
+  const float recip_h = 1.0f / h_over, recip_v = 1.0f / v_over;
+  const float sub_x = static_cast<float>(-(h_over - 1)) / (2.0f * static_cast<float>(h_over));
+  const float sub_y = static_cast<float>(-(v_over - 1)) / (2.0f * static_cast<float>(v_over));
+  const int glyph = stbtt_FindGlyphIndex(&src.info, src.codepoints[g]);
+  int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  stbtt_GetGlyphHMetrics(&src.info, glyph, &advance, &lsb);
+  stbtt_GetGlyphBitmapBox(&src.info, glyph, scale * static_cast<unsigned int>(h_over),
+                          scale * static_cast<unsigned int>(v_over), &x0, &y0, &x1, &y1);
+  const int x = r.x + padding, y = r.y + padding, w = r.w - padding, h = r.h - padding;
+  pc.x0 = static_cast<unsigned short>(x);
+  pc.y0 = static_cast<unsigned short>(y);
+  pc.x1 = static_cast<unsigned short>(x + w);
+  pc.y1 = static_cast<unsigned short>(y + h);
+  pc.xadvance = scale * advance;
+  pc.xoff = static_cast<float>(x0) * recip_h + sub_x;
+  pc.yoff = static_cast<float>(y0) * recip_v + sub_y;
+  pc.xoff2 = (x0 + w) * recip_h + sub_x;
+  pc.yoff2 = (y0 + h) * recip_v + sub_y;
+  return pc;
+}
+
+// Step 9 of the toolkit's builder for one input: its glyphs added to its font, pixels or not.
+void SetUpSource(ImFontAtlas* atlas, int index) {
   Source& src = g_build.sources[static_cast<size_t>(index)];
   ImFontConfig& cfg = atlas->ConfigData[index];
-  src.rasterized = true;
-  if (src.codepoints.empty()) return;
+  src.set_up = true;
+  ImFont* font = cfg.DstFont;
+  const float off_x = cfg.GlyphOffset.x;
+  const float off_y = cfg.GlyphOffset.y + IM_ROUND(font->Ascent);
+  for (size_t g = 0; g < src.codepoints.size(); ++g) {
+    const stbtt_packedchar pc = PackedChar(src, cfg, atlas->TexGlyphPadding, g);
+    stbtt_aligned_quad q;
+    float unused_x = 0.0f, unused_y = 0.0f;
+    stbtt_GetPackedQuad(&pc, atlas->TexWidth, atlas->TexHeight, 0, &unused_x, &unused_y, &q, 0);
+    font->AddGlyph(&cfg, static_cast<ImWchar>(src.codepoints[g]), q.x0 + off_x, q.y0 + off_y, q.x1 + off_x,
+                   q.y1 + off_y, q.s0, q.t0, q.s1, q.t1, pc.xadvance);
+  }
+}
 
+// Step 8 of the toolkit's builder for one glyph: drawn into its packed rectangle, which nothing else writes.
+void DrawGlyph(ImFontAtlas* atlas, int index, size_t g) {
+  Source& src = g_build.sources[static_cast<size_t>(index)];
+  if (src.drawn[g]) return;
+  src.drawn[g] = true;
+  const ImFontConfig& cfg = atlas->ConfigData[index];
   stbtt_pack_context spc = {};
   spc.width = atlas->TexWidth;
   spc.height = atlas->TexHeight;
@@ -191,66 +239,90 @@ void RasterizeSource(ImFontAtlas* atlas, int index) {
   spc.padding = atlas->TexGlyphPadding;
   spc.pixels = atlas->TexPixelsAlpha8;
   spc.h_oversample = spc.v_oversample = 1;
+  stbtt_packedchar unused = {};
   stbtt_pack_range range = {};
   range.font_size = cfg.SizePixels;
-  range.array_of_unicode_codepoints = src.codepoints.data();
-  range.num_chars = static_cast<int>(src.codepoints.size());
-  range.chardata_for_range = src.chars.data();
+  range.array_of_unicode_codepoints = &src.codepoints[g];
+  range.num_chars = 1;
+  range.chardata_for_range = &unused;
   range.h_oversample = static_cast<unsigned char>(cfg.OversampleH);
   range.v_oversample = static_cast<unsigned char>(cfg.OversampleV);
-  stbtt_PackFontRangesRenderIntoRects(&spc, &src.info, &range, 1, src.rects.data());
+  stbrp_rect r = src.rects[g];  // the call moves it inside its padding
+  if (!r.was_packed) return;
+  stbtt_PackFontRangesRenderIntoRects(&spc, &src.info, &range, 1, &r);
   if (cfg.RasterizerMultiply != 1.0f) {
     unsigned char table[256];
     ImFontAtlasBuildMultiplyCalcLookupTable(table, cfg.RasterizerMultiply);
-    for (const stbrp_rect& r : src.rects)
-      if (r.was_packed)
-        ImFontAtlasBuildMultiplyRectAlpha8(table, atlas->TexPixelsAlpha8, r.x, r.y, r.w, r.h, atlas->TexWidth);
+    ImFontAtlasBuildMultiplyRectAlpha8(table, atlas->TexPixelsAlpha8, r.x, r.y, r.w, r.h, atlas->TexWidth);
   }
-  for (const stbrp_rect& r : src.rects)
-    if (r.was_packed) AddWritten(atlas, r.y, r.y + r.h);
+  AddWritten(atlas, r.y, r.y + r.h);
+}
 
-  ImFont* font = cfg.DstFont;
-  const float off_x = cfg.GlyphOffset.x;
-  const float off_y = cfg.GlyphOffset.y + IM_ROUND(font->Ascent);
-  for (size_t g = 0; g < src.codepoints.size(); ++g) {
-    stbtt_aligned_quad q;
-    float unused_x = 0.0f, unused_y = 0.0f;
-    stbtt_GetPackedQuad(src.chars.data(), atlas->TexWidth, atlas->TexHeight, static_cast<int>(g), &unused_x,
-                        &unused_y, &q, 0);
-    font->AddGlyph(&cfg, static_cast<ImWchar>(src.codepoints[g]), q.x0 + off_x, q.y0 + off_y, q.x1 + off_x,
-                   q.y1 + off_y, q.s0, q.t0, q.s1, q.t1, src.chars[g].xadvance);
-  }
+// The inputs of `font` in the current build, or false when it has none.
+template <typename Fn>
+bool ForEachSource(const ImFont* font, Fn fn) {
+  if (font == nullptr || !Current(font->ContainerAtlas)) return false;
+  const ImFontAtlas* atlas = font->ContainerAtlas;
+  bool found = false;
+  for (int i = 0; i < atlas->ConfigData.Size; ++i)
+    if (atlas->ConfigData[i].DstFont == font) {
+      found = true;
+      fn(i);
+    }
+  return found;
 }
 
 }  // namespace
 
 void UseLazyFontBuilder(ImFontAtlas* atlas) { atlas->FontBuilderIO = &kLazyBuilder; }
 
-bool RasterizeFont(ImFont* font) {
-  if (font == nullptr || !Current(font->ContainerAtlas)) return false;
-  ImFontAtlas* atlas = font->ContainerAtlas;
-  bool found = false, added = false;
-  for (int i = 0; i < atlas->ConfigData.Size; ++i) {
-    if (atlas->ConfigData[i].DstFont != font) continue;
-    found = true;
-    if (g_build.sources[static_cast<size_t>(i)].rasterized) continue;
-    RasterizeSource(atlas, i);
+bool SetUpFont(ImFont* font) {
+  bool added = false;
+  const bool found = ForEachSource(font, [&](int i) {
+    if (g_build.sources[static_cast<size_t>(i)].set_up) return;
+    SetUpSource(font->ContainerAtlas, i);
     added = true;
-  }
+  });
   if (added) font->BuildLookupTable();
   return found;
 }
 
-bool IsFontRasterized(const ImFont* font) {
-  if (font == nullptr || !Current(font->ContainerAtlas)) return false;
-  const ImFontAtlas* atlas = font->ContainerAtlas;
-  bool found = false;
-  for (int i = 0; i < atlas->ConfigData.Size; ++i) {
-    if (atlas->ConfigData[i].DstFont != font) continue;
-    if (!g_build.sources[static_cast<size_t>(i)].rasterized) return false;
-    found = true;
+bool HasGlyphs(const ImFont* font) {
+  bool all = true;
+  const bool found = ForEachSource(font, [&](int i) { all = all && g_build.sources[static_cast<size_t>(i)].set_up; });
+  return found && all;
+}
+
+bool DrawFontGlyphs(ImFont* font, const char* text, const char* text_end) {
+  if (!SetUpFont(font)) return false;
+  ImFontAtlas* atlas = font->ContainerAtlas;
+  if (text == nullptr) {
+    ForEachSource(font, [&](int i) {
+      for (size_t g = 0; g < g_build.sources[static_cast<size_t>(i)].codepoints.size(); ++g) DrawGlyph(atlas, i, g);
+    });
+    return true;
   }
-  return found;
+  // Each character as the toolkit draws it: its glyph, or the font's fallback glyph when it has none.
+  if (text_end == nullptr) text_end = text + std::strlen(text);
+  while (text < text_end) {
+    unsigned int c = static_cast<unsigned char>(*text);
+    if (c < 0x80) {
+      ++text;
+    } else {
+      text += ImTextCharFromUtf8(&c, text, text_end);
+      if (c == 0) break;
+    }
+    if (c == '\n' || c == '\r') continue;
+    const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
+    if (glyph == nullptr || !glyph->Visible) continue;
+    const int codepoint = static_cast<int>(glyph->Codepoint);
+    ForEachSource(font, [&](int i) {
+      const std::vector<int>& list = g_build.sources[static_cast<size_t>(i)].codepoints;
+      const auto it = std::lower_bound(list.begin(), list.end(), codepoint);
+      if (it != list.end() && *it == codepoint) DrawGlyph(atlas, i, static_cast<size_t>(it - list.begin()));
+    });
+  }
+  return true;
 }
 
 bool TakeWrittenRows(int* first, int* end) {

@@ -1,5 +1,5 @@
 #pragma once
-// A font builder for the toolkit's atlas that packs every font at once but rasterises each one only when it is
+// A font builder for the toolkit's atlas that packs every font at once but rasterises each glyph only when it is
 // first drawn. The packing is the toolkit's own stb_truetype builder's, step for step, so every glyph gets the
 // texels and texture coordinates that builder would give it and text looks the same to the last bit; start-up
 // rasterises only the fonts the first screen draws, and the atlas's untouched rows stay unwritten memory.
@@ -13,13 +13,18 @@ namespace qst::hub {
 // themselves have no glyphs until RasterizeFont. A build fails, as the toolkit's does, on data that is not a font.
 void UseLazyFontBuilder(ImFontAtlas* atlas);
 
-// Rasterises `font` into the atlas's pixels and gives it its glyphs, once; true when it has them (now or before).
-// False for a font that the last build of this builder did not pack. Allowed inside a frame: only the font and
-// pixels the toolkit has not handed out yet change.
-bool RasterizeFont(ImFont* font);
+// Gives `font` its glyphs (sizes, places, texture coordinates), once, without drawing their pixels; true when it
+// has them (now or before). False for a font that the last build of this builder did not pack. Allowed inside a
+// frame: only the font and pixels the toolkit has not handed out yet change.
+bool SetUpFont(ImFont* font);
 
 // Whether `font` has its glyphs.
-bool IsFontRasterized(const ImFont* font);
+bool HasGlyphs(const ImFont* font);
+
+// Sets `font` up and draws into the atlas the pixels of the glyphs that the UTF-8 `text` shows (up to `text_end`,
+// or its end), the fallback glyph for a character the font lacks; every glyph of the font when `text` is null.
+// A glyph is drawn once. False as SetUpFont.
+bool DrawFontGlyphs(ImFont* font, const char* text = nullptr, const char* text_end = nullptr);
 
 // The rows of atlas pixels written since the last call, as [first, end); false when none were.
 bool TakeWrittenRows(int* first, int* end);

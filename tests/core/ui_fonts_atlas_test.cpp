@@ -100,10 +100,10 @@ TEST_F(UiFontsAtlasTest, EveryGlyphLandsWhereTheToolkitsOwnBuilderPutsIt) {
     ASSERT_TRUE(lazy.Build());
     EXPECT_TRUE(lazy.IsBuilt());
     for (ImFont* font : lazy.Fonts) {
-      EXPECT_FALSE(IsFontRasterized(font));
+      EXPECT_FALSE(HasGlyphs(font));
       EXPECT_EQ(font->Glyphs.Size, 0);
     }
-    for (ImFont* font : lazy.Fonts) EXPECT_TRUE(RasterizeFont(font));
+    for (ImFont* font : lazy.Fonts) EXPECT_TRUE(DrawFontGlyphs(font));
 
     ASSERT_EQ(lazy.TexWidth, stock.TexWidth);
     ASSERT_EQ(lazy.TexHeight, stock.TexHeight);
@@ -134,12 +134,15 @@ TEST_F(UiFontsAtlasTest, OneFontIsDrawnAloneAndTheRestOfTheAtlasStaysEmpty) {
   EXPECT_FALSE(TakeWrittenRows(&first, &end));
 
   const int chosen = 3;
-  ASSERT_TRUE(RasterizeFont(lazy.Fonts[chosen]));
-  EXPECT_TRUE(IsFontRasterized(lazy.Fonts[chosen]));
-  EXPECT_TRUE(RasterizeFont(lazy.Fonts[chosen]));  // once is enough; asking again changes nothing
+  ASSERT_TRUE(DrawFontGlyphs(lazy.Fonts[chosen]));
+  EXPECT_TRUE(HasGlyphs(lazy.Fonts[chosen]));
+  EXPECT_TRUE(DrawFontGlyphs(lazy.Fonts[chosen]));  // once is enough; asking again changes nothing
   ExpectSameFont(*lazy.Fonts[chosen], *stock.Fonts[chosen]);
-  for (int i = 0; i < lazy.Fonts.Size; ++i)
-    if (i != chosen) EXPECT_FALSE(IsFontRasterized(lazy.Fonts[i])) << i;
+  for (int i = 0; i < lazy.Fonts.Size; ++i) {
+    if (i != chosen) {
+      EXPECT_FALSE(HasGlyphs(lazy.Fonts[i])) << i;
+    }
+  }
 
   // The chosen font's glyphs hold the stock atlas's pixels, the written rows hold every one of them, and no
   // other font's glyph has ink yet.
@@ -171,6 +174,52 @@ TEST_F(UiFontsAtlasTest, OneFontIsDrawnAloneAndTheRestOfTheAtlasStaysEmpty) {
   }
 }
 
+TEST_F(UiFontsAtlasTest, ATextDrawsOnlyTheGlyphsItShows) {
+  ImFontAtlas stock, lazy;
+  Fill(stock, false);
+  Fill(lazy, false);
+  ASSERT_TRUE(stock.Build());
+  UseLazyFontBuilder(&lazy);
+  ASSERT_TRUE(lazy.Build());
+  ImFont* font = lazy.Fonts[1];
+  ASSERT_TRUE(SetUpFont(font));
+  ExpectSameFont(*font, *stock.Fonts[1]);  // every glyph's size and place, before any pixel
+  int first = 0, end = 0;
+  TakeWrittenRows(&first, &end);
+  EXPECT_FALSE(TakeWrittenRows(&first, &end));
+
+  // "Caf\u00e9 \u2014 n\u00b0 7\ue000": Latin-1, punctuation, and a private-use character the font lacks, shown
+  // as its fallback glyph.
+  ASSERT_TRUE(DrawFontGlyphs(font, "Caf\xc3\xa9 \xe2\x80\x94 n\xc2\xb0 7\xee\x80\x80"));
+  EXPECT_TRUE(TakeWrittenRows(&first, &end));
+  const int w = lazy.TexWidth;
+  const std::u32string shown = U"Caf\u00e9\u2014n\u00b07";
+  auto ink = [&](const ImFontAtlas& atlas, const ImFontGlyph& g) {
+    long sum = 0;
+    const int x0 = static_cast<int>(std::lround(g.U0 * w)), x1 = static_cast<int>(std::lround(g.U1 * w));
+    const int y0 = static_cast<int>(std::lround(g.V0 * atlas.TexHeight));
+    const int y1 = static_cast<int>(std::lround(g.V1 * atlas.TexHeight));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += atlas.TexPixelsAlpha8[y * w + x];
+    return sum;
+  };
+  for (const ImFontGlyph& g : font->Glyphs) {
+    const bool wanted = shown.find(static_cast<char32_t>(g.Codepoint)) != std::u32string::npos ||
+                        &g == font->FallbackGlyph;
+    const ImFontGlyph* same = stock.Fonts[1]->FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint));
+    ASSERT_NE(same, nullptr);
+    if (wanted) {
+      EXPECT_EQ(ink(lazy, g), ink(stock, *same)) << g.Codepoint;
+      EXPECT_GT(ink(lazy, g), 0) << g.Codepoint;
+    } else {
+      EXPECT_EQ(ink(lazy, g), 0) << g.Codepoint;
+    }
+  }
+  // Drawn once: the same text again writes nothing.
+  ASSERT_TRUE(DrawFontGlyphs(font, "Caf\xc3\xa9"));
+  EXPECT_FALSE(TakeWrittenRows(&first, &end));
+}
+
 TEST_F(UiFontsAtlasTest, DataThatIsNoFontFailsTheBuildAndAClearedAtlasDrawsNothing) {
   std::string text = "this is not a font file, only some words long enough to be read as tables";
   ImFontAtlas atlas;
@@ -182,7 +231,7 @@ TEST_F(UiFontsAtlasTest, DataThatIsNoFontFailsTheBuildAndAClearedAtlasDrawsNothi
   ImFont* font = atlas.AddFont(&cfg);
   UseLazyFontBuilder(&atlas);
   EXPECT_FALSE(atlas.Build());
-  EXPECT_FALSE(RasterizeFont(font));
+  EXPECT_FALSE(DrawFontGlyphs(font));
 
   ImFontAtlas good;
   Fill(good, false);
@@ -190,8 +239,8 @@ TEST_F(UiFontsAtlasTest, DataThatIsNoFontFailsTheBuildAndAClearedAtlasDrawsNothi
   ASSERT_TRUE(good.Build());
   ImFont* kept = good.Fonts[0];
   good.ClearTexData();  // its pixels are gone: nothing may be drawn into them
-  EXPECT_FALSE(RasterizeFont(kept));
-  EXPECT_FALSE(IsFontRasterized(kept));
+  EXPECT_FALSE(DrawFontGlyphs(kept));
+  EXPECT_FALSE(HasGlyphs(kept));
 }
 
 }  // namespace

@@ -94,29 +94,32 @@ TEST_F(UiFontsTest, ASizeGetsItsGlyphsWhenItIsFirstPicked) {
   const UiFonts fonts = LoadUiFonts(18.0f);
   // The handles are drawn at once; every other size waits until a screen asks for it.
   for (ImFont* handle : {fonts.regular, fonts.semibold, fonts.bold}) {
-    EXPECT_TRUE(IsFontRasterized(handle));
+    EXPECT_TRUE(HasGlyphs(handle));
     EXPECT_NE(handle->FindGlyphNoFallback('W'), nullptr);
   }
   float draw = 0.0f;
   ImFont* title = PickUiFont(fonts.bold, 54.0f, &draw);
   ASSERT_NE(title, fonts.bold);
-  EXPECT_TRUE(IsFontRasterized(title));
+  EXPECT_TRUE(HasGlyphs(title));
   EXPECT_NE(title->FindGlyphNoFallback(0x2014), nullptr);
   EXPECT_GT(title->CalcTextSizeA(draw, 1e9f, 0.0f, "Tobble").x, 0.0f);
-  int drawn = 0;
-  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) drawn += IsFontRasterized(font) ? 1 : 0;
-  EXPECT_EQ(drawn, 4);
-  for (ImFont* font : ImGui::GetIO().Fonts->Fonts)
-    if (!IsFontRasterized(font)) EXPECT_EQ(font->Glyphs.Size, 0);
+  int set_up = 0;
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) set_up += HasGlyphs(font) ? 1 : 0;
+  EXPECT_EQ(set_up, 4);
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    if (!HasGlyphs(font)) {
+      EXPECT_EQ(font->Glyphs.Size, 0);
+    }
+  }
 
   // A rebake for another scale draws the handles again, and the other sizes again on demand.
   ImGui::GetIO().DisplaySize = ImVec2(1920, 1080);
   RefreshUiFonts();
   ASSERT_TRUE(RefreshUiFonts());
-  EXPECT_TRUE(IsFontRasterized(fonts.regular));
-  EXPECT_FALSE(IsFontRasterized(title));
+  EXPECT_TRUE(HasGlyphs(fonts.regular));
+  EXPECT_FALSE(HasGlyphs(title));
   EXPECT_EQ(PickUiFont(fonts.bold, 54.0f * 1.5f, &draw), title);
-  EXPECT_TRUE(IsFontRasterized(title));
+  EXPECT_TRUE(HasGlyphs(title));
   EXPECT_FLOAT_EQ(title->FontSize, 81.0f);
 }
 
