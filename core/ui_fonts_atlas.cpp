@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ui_fonts_skyline.h"
+
 namespace qst::hub {
 namespace {
 
@@ -134,9 +136,14 @@ bool PackAtlas(ImFontAtlas* atlas) {
   stbtt_pack_context spc = {};
   if (!stbtt_PackBegin(&spc, nullptr, atlas->TexWidth, kTexHeightMax, 0, padding, nullptr)) return false;
   ImFontAtlasBuildPackCustomRects(atlas, spc.pack_info);
+  Skyline skyline(*static_cast<const stbrp_context*>(spc.pack_info));
   for (Source& src : sources) {
     if (src.rects.empty()) continue;
-    stbrp_pack_rects(static_cast<stbrp_context*>(spc.pack_info), src.rects.data(), static_cast<int>(src.rects.size()));
+    if (skyline.Usable())
+      skyline.Pack(src.rects.data(), static_cast<int>(src.rects.size()));
+    else
+      stbrp_pack_rects(static_cast<stbrp_context*>(spc.pack_info), src.rects.data(),
+                       static_cast<int>(src.rects.size()));
     for (const stbrp_rect& r : src.rects)
       if (r.was_packed) atlas->TexHeight = std::max(atlas->TexHeight, r.y + r.h);
   }

@@ -121,6 +121,45 @@ TEST_F(UiFontsAtlasTest, EveryGlyphLandsWhereTheToolkitsOwnBuilderPutsIt) {
   }
 }
 
+TEST_F(UiFontsAtlasTest, TheInterfacesWholeAtlasIsTheToolkitsToo) {
+  // The three faces at the screens' seventeen sizes at the screenshot window's scale: fifty-one fonts and some
+  // nineteen thousand glyphs on one skyline.
+  const char* faces[] = {"OpenSans-Regular.ttf", "OpenSans-Semibold.ttf", "OpenSans-Bold.ttf"};
+  const float sizes[] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 26, 28, 32, 48, 54};
+  std::vector<std::string> files;
+  for (const char* face : faces) files.push_back(test::ReadFile(std::string(kFonts) + face));
+  ImFontAtlas stock, lazy;
+  for (ImFontAtlas* atlas : {&stock, &lazy}) {
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    for (std::string& file : files)
+      for (float size : sizes) {
+        ImFontConfig cfg;
+        cfg.FontData = file.data();
+        cfg.FontDataSize = static_cast<int>(file.size());
+        cfg.FontDataOwnedByAtlas = false;
+        cfg.SizePixels = size * 1.125f;
+        const bool small = cfg.SizePixels < 24.0f;
+        cfg.OversampleH = small ? 3 : 1;
+        cfg.OversampleV = 1;
+        cfg.PixelSnapH = !small;
+        cfg.GlyphRanges = kRanges;
+        atlas->AddFont(&cfg);
+      }
+  }
+  ASSERT_TRUE(stock.Build());
+  UseLazyFontBuilder(&lazy);
+  ASSERT_TRUE(lazy.Build());
+  for (ImFont* font : lazy.Fonts) ASSERT_TRUE(DrawFontGlyphs(font));
+  ASSERT_EQ(lazy.TexWidth, stock.TexWidth);
+  ASSERT_EQ(lazy.TexHeight, stock.TexHeight);
+  EXPECT_EQ(0, std::memcmp(lazy.TexPixelsAlpha8, stock.TexPixelsAlpha8,
+                           static_cast<size_t>(stock.TexWidth) * static_cast<size_t>(stock.TexHeight)));
+  for (int i = 0; i < stock.Fonts.Size; ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameFont(*lazy.Fonts[i], *stock.Fonts[i]);
+  }
+}
+
 TEST_F(UiFontsAtlasTest, OneFontIsDrawnAloneAndTheRestOfTheAtlasStaysEmpty) {
   ImFontAtlas stock, lazy;
   Fill(stock, false);
