@@ -24,26 +24,23 @@ bool Skyline::PackOne(int width, int height, int* out_x, int* out_y) {
   width -= width % align_;
   if (width > width_ || height > height_) return false;
 
-  // The lowest place whose left end is a step: for step i, the highest of the steps from i up to the first that
-  // starts at or past its x + width. Those ends only move right as i does, so a deque of falling heights holds
-  // the maximum of each window.
+  // The lowest place whose left end is a step, the leftmost of equals: for step i, the highest of the steps from
+  // i up to the first that starts at or past its x + width. A step at or above the best height so far cannot
+  // start a better place, a window stops being read once it reaches that height, and no place is lower than
+  // the lowest step.
+  int lowest = 1 << 30;
+  for (const Step& step : steps_) lowest = std::min(lowest, std::max(0, step.y));
   int best = -1;
   int best_y = 1 << 30;
-  size_t end = 0;   // the next step to enter the window
-  size_t head = 0;  // window_[head..] are the window's candidates, their heights falling
-  window_.clear();
   for (size_t i = 0; steps_[i].x + width <= width_; ++i) {
+    if (std::max(0, steps_[i].y) >= best_y) continue;
     const int right = steps_[i].x + width;
-    for (; end < steps_.size() && steps_[end].x < right; ++end) {
-      while (window_.size() > head && steps_[static_cast<size_t>(window_.back())].y <= steps_[end].y)
-        window_.pop_back();
-      window_.push_back(static_cast<int>(end));
-    }
-    while (window_[head] < static_cast<int>(i)) ++head;
-    const int y = std::max(0, steps_[static_cast<size_t>(window_[head])].y);
+    int y = 0;
+    for (size_t j = i; steps_[j].x < right && y < best_y; ++j) y = std::max(y, steps_[j].y);
     if (y < best_y) {
       best_y = y;
       best = static_cast<int>(i);
+      if (best_y <= lowest) break;
     }
   }
   if (best < 0 || best_y + height > height_ || free_nodes_ == 0) return false;

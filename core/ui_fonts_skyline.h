@@ -1,8 +1,9 @@
 #pragma once
 // stb_rect_pack's skyline packer, bottom-left heuristic, as the font atlas uses it, with the same results and a
-// quicker search: stbrp_pack_rects looks for each rectangle's lowest place by scanning, for every step of the
-// skyline, all the steps the rectangle would cover; here a sliding maximum gives every step's height in one pass.
-// Tens of thousands of glyphs go through it at every start.
+// quicker search: stbrp_pack_rects looks for each rectangle's lowest place by reading, for every step of the
+// skyline, all the steps the rectangle would cover; here a step that cannot beat the best place so far is not
+// read, and the search ends at a place as low as the lowest step. Tens of thousands of glyphs go through it at
+// every start.
 
 #include <stb_rect_pack.h>
 
@@ -31,7 +32,6 @@ class Skyline {
   bool PackOne(int width, int height, int* x, int* y);
 
   std::vector<Step> steps_;  // left to right; the last one is the sentinel at x = width
-  std::vector<int> window_;  // scratch for the sliding maximum
   int width_ = 0;
   int height_ = 0;
   int align_ = 1;
