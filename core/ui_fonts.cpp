@@ -57,8 +57,7 @@ struct FontsState {
   float scale = 1.0f;          // the scale of the baked fonts
   float pending_scale = 0.0f;  // a new scale seen once, baked when seen again
   GLuint texture = 0;          // the renderer's copy of the atlas, once there is a renderer
-  int texture_width = 0;
-  int texture_height = 0;
+  const unsigned char* texture_pixels = nullptr;  // the build's pixels it was made from
 };
 
 FontsState g_fonts;
@@ -132,15 +131,15 @@ ImFontConfig ConfigFor(Face& face, float pixel_size) {
 bool HasRenderer() { return ImGui::GetIO().BackendRendererUserData != nullptr && Gl().TexImage2D != nullptr; }
 
 // The renderer's copy of the atlas: one channel, read as white with the atlas's coverage as alpha, which is what
-// the renderer back end's own four-channel copy holds, in a quarter of the memory. Made, or made again for a new
-// size, with every row; afterwards only the rows fonts were drawn into since go up.
+// the renderer back end's own four-channel copy holds, in a quarter of the memory. Made anew for every build;
+// then only the rows that glyphs were drawn into since go up.
 void UploadAtlas(FontsState& st) {
   int first = 0, end = 0;
   const bool written = TakeWrittenRows(&first, &end);
   if (!HasRenderer() || st.atlas != ImGui::GetIO().Fonts || !st.atlas->TexPixelsAlpha8) return;
   const GlFunctions& gl = Gl();
   ImFontAtlas* atlas = st.atlas;
-  const bool fresh = st.texture == 0 || st.texture_width != atlas->TexWidth || st.texture_height != atlas->TexHeight;
+  const bool fresh = st.texture == 0 || st.texture_pixels != atlas->TexPixelsAlpha8;
   if (!fresh && !written) return;
   if (st.texture == 0) {
     gl.GenTextures(1, &st.texture);
@@ -154,13 +153,12 @@ void UploadAtlas(FontsState& st) {
   } else {
     gl.BindTexture(GL_TEXTURE_2D, st.texture);
   }
-  // The atlas is 512 to 4096 pixels wide, so its rows meet any unpack alignment.
-  if (fresh) {
-    // Made empty; what can be sampled of it is what the written rows hold.
+  // The atlas is 512 to 4096 pixels wide, so its rows meet any unpack alignment. Made empty: what can be sampled
+  // of it is what the written rows hold (a driver without sub-image uploads gets every row every time).
+  if (fresh || !gl.TexSubImage2D) {
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->TexWidth, atlas->TexHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
                   gl.TexSubImage2D ? nullptr : atlas->TexPixelsAlpha8);
-    st.texture_width = atlas->TexWidth;
-    st.texture_height = atlas->TexHeight;
+    st.texture_pixels = atlas->TexPixelsAlpha8;
   }
   if (written && gl.TexSubImage2D) {
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas->TexWidth, end - first, GL_RED, GL_UNSIGNED_BYTE,
@@ -202,6 +200,7 @@ bool Bake(FontsState& st, float scale) {
     }
   }
   st.scale = scale;
+  st.texture_pixels = nullptr;  // a new build: the renderer's copy is made anew
   if (!atlas->Build()) return false;
   for (Face& face : st.faces) DrawFontGlyphs(face.fonts[st.handle_index]);
   UploadAtlas(st);
