@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   fs::remove_all(base, ec);
 
   std::printf("%d rounds, launcher and bare window alternately; median [lowest .. highest]\n", runs);
-  std::printf("%-20s %-28s  %-28s  %s\n", "", "to screenshot", "to exit", "peak memory");
+  std::printf("%-21s%-32s%-32s%s\n", "", "   to screenshot", "   to exit", "   peak memory");
   PrintRow("launcher", FiguresOf(ours, Screenshot), FiguresOf(ours, Exit), FiguresOf(ours, Peak));
   PrintRow("bare SDL+ImGui+GL", FiguresOf(bares, Screenshot), FiguresOf(bares, Exit), FiguresOf(bares, Peak));
   const Figures time = RatioFigures(ours, bares, Screenshot);

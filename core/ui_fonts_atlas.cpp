@@ -23,7 +23,7 @@ struct Source {
   bool set_up = false;      // the font has this input's glyphs
 };
 
-struct Build {
+struct LazyBuild {
   ImFontAtlas* atlas = nullptr;
   unsigned char* pixels = nullptr;  // the atlas's TexPixelsAlpha8 when the build was made
   std::vector<Source> sources;      // one per atlas->ConfigData entry, in the same order
@@ -31,7 +31,7 @@ struct Build {
   int written_end = 0;
 };
 
-Build g_build;
+LazyBuild g_build;
 
 // The builder's state belongs to `atlas` only while the atlas still holds what this builder made.
 bool Current(const ImFontAtlas* atlas) {
@@ -57,7 +57,7 @@ void AddWritten(const ImFontAtlas* atlas, int first, int end) {
 // Steps 1 to 7 and the font set-up of the toolkit's stb_truetype builder, without the rasterising (step 8) and
 // without the glyphs (step 9): same glyph lists, same rectangle sizes, same packing order, same texture size.
 bool PackAtlas(ImFontAtlas* atlas) {
-  g_build = Build();
+  g_build = LazyBuild();
   ImFontAtlasBuildInit(atlas);
   atlas->TexID = nullptr;
   atlas->TexWidth = atlas->TexHeight = 0;
@@ -159,7 +159,7 @@ bool PackAtlas(ImFontAtlas* atlas) {
   if (!atlas->TexPixelsAlpha8) return false;
   if (ImGui::GetCurrentContext()) ++ImGui::GetIO().MetricsActiveAllocations;
 
-  // The fonts' sizes and metrics, as step 9 sets them; the glyphs come with RasterizeFont.
+  // The fonts' sizes and metrics, as step 9 sets them; the glyphs come with SetUpFont.
   for (int i = 0; i < atlas->ConfigData.Size; ++i) {
     ImFontConfig& cfg = atlas->ConfigData[i];
     const float font_scale = stbtt_ScaleForPixelHeight(&sources[i].info, cfg.SizePixels);
@@ -339,6 +339,6 @@ bool TakeWrittenRows(int* first, int* end) {
   return *first < *end;
 }
 
-void ForgetLazyFontBuild() { g_build = Build(); }
+void ForgetLazyFontBuild() { g_build = LazyBuild(); }
 
 }  // namespace qst::hub

@@ -2,15 +2,16 @@
 // A font builder for the toolkit's atlas that packs every font at once but rasterises each glyph only when it is
 // first drawn. The packing is the toolkit's own stb_truetype builder's, step for step, so every glyph gets the
 // texels and texture coordinates that builder would give it and text looks the same to the last bit; start-up
-// rasterises only the fonts the first screen draws, and the atlas's untouched rows stay unwritten memory.
+// rasterises only the glyphs the first screen shows, and the atlas's untouched rows stay unwritten memory.
 
 #include <imgui.h>
 
 namespace qst::hub {
 
-// Makes ImFontAtlas::Build of `atlas` use this builder. A build packs every font of the atlas's inputs, sets each
+// Makes ImFontAtlas::Build of `atlas` use this builder. What it keeps is of the last build only: one atlas at a
+// time (the toolkit's) can have its glyphs drawn later. A build packs every font of the atlas's inputs, sets each
 // font's size and metrics and draws the toolkit's own shapes (mouse cursors, white pixel, lines); the fonts
-// themselves have no glyphs until RasterizeFont. A build fails, as the toolkit's does, on data that is not a font.
+// themselves have no glyphs until SetUpFont. A build fails, as the toolkit's does, on data that is not a font.
 void UseLazyFontBuilder(ImFontAtlas* atlas);
 
 // Gives `font` its glyphs (sizes, places, texture coordinates), once, without drawing their pixels; true when it
