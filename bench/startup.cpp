@@ -1,6 +1,8 @@
 // Start-up benchmark: the time from process start to a written screenshot (--frames 1) and the peak memory of
-// the launcher, beside the bare SDL2 + ImGui + GL window program doing the same, and the ratio of the two.
-// Needs a display (run it under xvfb-run). The launcher is copied into a fresh base folder for every run.
+// the launcher, beside the bare SDL2 + ImGui + GL window program doing the same. The two run alternately, one of
+// each a round, after one warm-up round that is not counted; it prints the median and the spread (lowest to
+// highest) of each, and of the ratio of the two in each round, against the goals.
+// Needs a display (run it under xvfb-run). The launcher is copied into a fresh base folder for the runs.
 //   bench_startup [--runs N] [--launcher PATH] [--bare PATH]
 #include <spawn.h>
 #include <sys/resource.h>
@@ -70,24 +72,50 @@ bool Measure(const std::vector<std::string>& argv, const std::string& folder, co
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(shot, ec);
 }
 
-Sample Median(std::vector<Sample> samples) {
-  auto mid = [&](auto key) {
-    std::vector<double> v;
-    for (const Sample& s : samples) v.push_back(key(s));
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  Sample m;
-  m.to_screenshot_ms = mid([](const Sample& s) { return s.to_screenshot_ms; });
-  m.to_exit_ms = mid([](const Sample& s) { return s.to_exit_ms; });
-  m.peak_kib = static_cast<long>(mid([](const Sample& s) { return static_cast<double>(s.peak_kib); }));
-  return m;
+// The median and the spread of a list of values.
+struct Figures {
+  double median = 0;
+  double low = 0;
+  double high = 0;
+};
+
+Figures FiguresOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  Figures f;
+  f.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+  f.low = values.front();
+  f.high = values.back();
+  return f;
+}
+
+template <typename Key>
+Figures FiguresOf(const std::vector<Sample>& samples, Key key) {
+  std::vector<double> values;
+  for (const Sample& s : samples) values.push_back(key(s));
+  return FiguresOf(values);
+}
+
+template <typename Key>
+Figures RatioFigures(const std::vector<Sample>& ours, const std::vector<Sample>& bares, Key key) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(key(ours[i]) / key(bares[i]));
+  return FiguresOf(ratios);
+}
+
+double Screenshot(const Sample& s) { return s.to_screenshot_ms; }
+double Exit(const Sample& s) { return s.to_exit_ms; }
+double Peak(const Sample& s) { return static_cast<double>(s.peak_kib); }
+
+void PrintRow(const char* name, const Figures& shot, const Figures& exit, const Figures& peak) {
+  std::printf("%-20s %8.1f ms [%6.1f .. %6.1f]  %8.1f ms [%6.1f .. %6.1f]  %7.0f KiB [%6.0f .. %6.0f]\n", name,
+              shot.median, shot.low, shot.high, exit.median, exit.low, exit.high, peak.median, peak.low, peak.high);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
+  int runs = 11;
   std::string launcher = SelfFolder() + "/../TobbleSkidorama";
   std::string bare = SelfFolder() + "/bench_bare_window";
   for (int i = 1; i + 1 < argc; ++i) {
@@ -109,28 +137,31 @@ int main(int argc, char** argv) {
 
   std::vector<Sample> ours;
   std::vector<Sample> bares;
-  for (int i = 0; i < runs; ++i) {
-    Sample s;
-    if (!Measure({copy, "--screenshot", "shot.bmp", "--frames", "1", "--offline"}, base, base + "/shot.bmp", &s)) {
+  for (int i = 0; i <= runs; ++i) {
+    Sample a, b;
+    if (!Measure({copy, "--screenshot", "shot.bmp", "--frames", "1", "--offline"}, base, base + "/shot.bmp", &a)) {
       std::fprintf(stderr, "the launcher run failed\n");
       return 1;
     }
-    ours.push_back(s);
-    if (!Measure({bare, "--screenshot", "bare.bmp", "--frames", "1"}, base, base + "/bare.bmp", &s)) {
+    if (!Measure({bare, "--screenshot", "bare.bmp", "--frames", "1"}, base, base + "/bare.bmp", &b)) {
       std::fprintf(stderr, "the bare window run failed\n");
       return 1;
     }
-    bares.push_back(s);
+    if (i == 0) continue;  // the warm-up round: libraries and files come into the page cache
+    ours.push_back(a);
+    bares.push_back(b);
   }
   fs::remove_all(base, ec);
 
-  const Sample a = Median(ours);
-  const Sample b = Median(bares);
-  std::printf("median of %d runs       to screenshot   to exit    peak memory\n", runs);
-  std::printf("launcher                %9.1f ms  %8.1f ms  %8ld KiB\n", a.to_screenshot_ms, a.to_exit_ms, a.peak_kib);
-  std::printf("bare SDL+ImGui+GL       %9.1f ms  %8.1f ms  %8ld KiB\n", b.to_screenshot_ms, b.to_exit_ms, b.peak_kib);
-  const double time_ratio = a.to_screenshot_ms / b.to_screenshot_ms;
-  const double memory_ratio = static_cast<double>(a.peak_kib) / static_cast<double>(b.peak_kib);
-  std::printf("ratio                   %9.2fx     %17.2fx (goal: under 2x)\n", time_ratio, memory_ratio);
+  std::printf("%d rounds, launcher and bare window alternately; median [lowest .. highest]\n", runs);
+  std::printf("%-21s%-32s%-32s%s\n", "", "   to screenshot", "   to exit", "   peak memory");
+  PrintRow("launcher", FiguresOf(ours, Screenshot), FiguresOf(ours, Exit), FiguresOf(ours, Peak));
+  PrintRow("bare SDL+ImGui+GL", FiguresOf(bares, Screenshot), FiguresOf(bares, Exit), FiguresOf(bares, Peak));
+  const Figures time = RatioFigures(ours, bares, Screenshot);
+  const Figures memory = RatioFigures(ours, bares, Peak);
+  std::printf("ratio to screenshot  %6.2fx [%.2fx .. %.2fx]  goal <= 1.5x: %s\n", time.median, time.low, time.high,
+              time.median <= 1.5 ? "met" : "not met");
+  std::printf("ratio peak memory    %6.2fx [%.2fx .. %.2fx]  goal <= 1.3x: %s\n", memory.median, memory.low,
+              memory.high, memory.median <= 1.3 ? "met" : "not met");
   return 0;
 }

@@ -26,6 +26,7 @@ bool LoadGlFunctions() {
   Look(g_gl.TexParameteri, "glTexParameteri");
   Look(g_gl.PixelStorei, "glPixelStorei");
   Look(g_gl.TexImage2D, "glTexImage2D");
+  Look(g_gl.TexSubImage2D, "glTexSubImage2D");
   Look(g_gl.ReadPixels, "glReadPixels");
   Look(g_gl.ReadBuffer, "glReadBuffer");
   return g_gl.Viewport && g_gl.ClearColor && g_gl.Clear && g_gl.GenTextures && g_gl.TexImage2D;

@@ -14,6 +14,7 @@ struct GlFunctions {
   void(APIENTRY* TexParameteri)(GLenum, GLenum, GLint) = nullptr;
   void(APIENTRY* PixelStorei)(GLenum, GLint) = nullptr;
   void(APIENTRY* TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+  void(APIENTRY* TexSubImage2D)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) = nullptr;
   void(APIENTRY* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) = nullptr;
   void(APIENTRY* ReadBuffer)(GLenum) = nullptr;
 };

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/file_helpers.h"
+#include "core/gl_functions.h"
+#include "core/ui_fonts_atlas.h"
 
 namespace qst::hub {
 namespace {
@@ -37,7 +39,8 @@ constexpr int kOversampleH = 3;
 // Basic Latin and Latin-1, Latin Extended-A and -B, General Punctuation (dashes, quotes, the ellipsis).
 const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x024F, 0x2000, 0x206F, 0};
 
-// One typeface: its font file and the atlas fonts it is baked into, one per layout size.
+// One typeface: its font file and the atlas fonts it is baked into, one per layout size. The atlas reads the
+// file from here, every size of a face the one copy, so it lives as long as the atlas's inputs.
 struct Face {
   std::vector<unsigned char> ttf;
   bool built_in = false;
@@ -50,8 +53,11 @@ struct FontsState {
   std::vector<unsigned char> built_in_ttf;
   float layout_sizes[kMaxSizes] = {};
   int size_count = 0;
+  int handle_index = 0;        // the size of the three handles LoadUiFonts returned, drawn into the atlas at once
   float scale = 1.0f;          // the scale of the baked fonts
   float pending_scale = 0.0f;  // a new scale seen once, baked when seen again
+  GLuint texture = 0;          // the renderer's copy of the atlas, once there is a renderer
+  const unsigned char* texture_pixels = nullptr;  // the build's pixels it was made from
 };
 
 FontsState g_fonts;
@@ -106,12 +112,11 @@ std::vector<unsigned char> BuiltInFontBytes(ImFontAtlas* atlas) {
   return bytes;
 }
 
-ImFontConfig ConfigFor(const Face& face, float pixel_size) {
+ImFontConfig ConfigFor(Face& face, float pixel_size) {
   ImFontConfig cfg;
-  cfg.FontData = IM_ALLOC(face.ttf.size());
-  std::copy(face.ttf.begin(), face.ttf.end(), static_cast<unsigned char*>(cfg.FontData));
+  cfg.FontData = face.ttf.data();
   cfg.FontDataSize = static_cast<int>(face.ttf.size());
-  cfg.FontDataOwnedByAtlas = true;
+  cfg.FontDataOwnedByAtlas = false;
   cfg.SizePixels = pixel_size;
   cfg.GlyphRanges = kGlyphRanges;
   const bool small = pixel_size < kOversampleBelowPixels;
@@ -123,28 +128,83 @@ ImFontConfig ConfigFor(const Face& face, float pixel_size) {
   return cfg;
 }
 
-// Fills the atlas with every face at every size for `scale`, creating the fonts on the first call and reusing
-// them afterwards so that the handles stay valid. False when the atlas failed to build.
+bool HasRenderer() { return ImGui::GetIO().BackendRendererUserData != nullptr && Gl().TexImage2D != nullptr; }
+
+// The renderer's copy of the atlas: one channel, read as white with the atlas's coverage as alpha, which is what
+// the renderer back end's own four-channel copy holds, in a quarter of the memory. Made anew for every build;
+// then only the rows that glyphs were drawn into since go up.
+void UploadAtlas(FontsState& st) {
+  int first = 0, end = 0;
+  const bool written = TakeWrittenRows(&first, &end);
+  if (!HasRenderer() || st.atlas != ImGui::GetIO().Fonts || !st.atlas->TexPixelsAlpha8) return;
+  const GlFunctions& gl = Gl();
+  ImFontAtlas* atlas = st.atlas;
+  const bool fresh = st.texture == 0 || st.texture_pixels != atlas->TexPixelsAlpha8;
+  if (!fresh && !written) return;
+  if (st.texture == 0) {
+    gl.GenTextures(1, &st.texture);
+    gl.BindTexture(GL_TEXTURE_2D, st.texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  } else {
+    gl.BindTexture(GL_TEXTURE_2D, st.texture);
+  }
+  // The atlas is 512 to 4096 pixels wide, so its rows meet any unpack alignment. Made empty: what can be sampled
+  // of it is what the written rows hold (a driver without sub-image uploads gets every row every time).
+  if (fresh || !gl.TexSubImage2D) {
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas->TexWidth, atlas->TexHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                  gl.TexSubImage2D ? nullptr : atlas->TexPixelsAlpha8);
+    st.texture_pixels = atlas->TexPixelsAlpha8;
+  }
+  if (written && gl.TexSubImage2D) {
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas->TexWidth, end - first, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas->TexPixelsAlpha8 + static_cast<size_t>(first) * static_cast<size_t>(atlas->TexWidth));
+  }
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(st.texture)));
+}
+
+// The renderer back end makes its device objects on its first frame, its own font texture among them: a
+// four-channel copy of the whole atlas. Made now, before the atlas holds our fonts, that texture is the toolkit's
+// small default one, and it is dropped at once for ours.
+void TakeOverFontTexture() {
+  if (!HasRenderer()) return;
+  if (ImGui::GetIO().Fonts->TexID == nullptr) ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+}
+
+// Packs the atlas with every face at every size for `scale`, creating the fonts on the first call and reusing
+// them afterwards so that the handles stay valid, and draws the handles' size into it whole; of the other sizes,
+// each glyph is drawn when a text first shows it. False when the atlas failed to build.
 bool Bake(FontsState& st, float scale) {
   ImFontAtlas* atlas = st.atlas;
   atlas->ClearInputData();
   atlas->ClearTexData();
   // Fifty-odd fonts make a tall atlas; rounding its height up to a power of two would waste up to half of it.
   atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  UseLazyFontBuilder(atlas);
   for (Face& face : st.faces) {
     for (int k = 0; k < st.size_count; ++k) {
-      ImFontConfig cfg = ConfigFor(face, st.layout_sizes[k] * scale);
+      // Not AddFont: it copies a font file it does not own, once for every size. The atlas owns the font
+      // objects and frees them with itself; a font object, once made, stays across rebakes, with new input.
       if (!face.fonts[k]) {
-        face.fonts[k] = atlas->AddFont(&cfg);
-      } else {
-        // The font object stays; only its input is replaced. AddFont would make a new one.
-        cfg.DstFont = face.fonts[k];
-        atlas->ConfigData.push_back(cfg);
+        face.fonts[k] = IM_NEW(ImFont);
+        atlas->Fonts.push_back(face.fonts[k]);
       }
+      ImFontConfig cfg = ConfigFor(face, st.layout_sizes[k] * scale);
+      cfg.DstFont = face.fonts[k];
+      atlas->ConfigData.push_back(cfg);
     }
   }
   st.scale = scale;
-  return atlas->Build();
+  st.texture_pixels = nullptr;  // a new build: the renderer's copy is made anew
+  if (!atlas->Build()) return false;
+  for (Face& face : st.faces) DrawFontGlyphs(face.fonts[st.handle_index]);
+  UploadAtlas(st);
+  return true;
 }
 
 const Face* FaceOf(ImFont* font, int* index) {
@@ -163,8 +223,9 @@ const Face* FaceOf(ImFont* font, int* index) {
 UiFonts LoadUiFonts(float size) { return LoadUiFontsFrom(kFontsFolder, size); }
 
 UiFonts LoadUiFontsFrom(const std::string& folder, float size) {
+  ForgetUiFonts();
+  TakeOverFontTexture();
   FontsState& st = g_fonts;
-  st = FontsState();
   st.atlas = ImGui::GetIO().Fonts;
 
   // The sizes to bake: the screens' sizes and the size asked for.
@@ -173,6 +234,8 @@ UiFonts LoadUiFontsFrom(const std::string& folder, float size) {
   std::sort(sizes.begin(), sizes.end());
   st.size_count = static_cast<int>(sizes.size());
   std::copy(sizes.begin(), sizes.end(), st.layout_sizes);
+  st.handle_index = static_cast<int>(std::find(sizes.begin(), sizes.end(), size) - sizes.begin());
+  if (st.handle_index >= st.size_count) st.handle_index = 0;
 
   // Read the three faces; a face that is missing or not a font takes another's place below.
   std::vector<unsigned char> files[3];
@@ -206,12 +269,10 @@ UiFonts LoadUiFontsFrom(const std::string& folder, float size) {
     Bake(st, scale);
   }
 
-  int k18 = static_cast<int>(std::find(sizes.begin(), sizes.end(), size) - sizes.begin());
-  if (k18 >= st.size_count) k18 = 0;
   UiFonts fonts;
-  fonts.regular = st.faces[face_of[0]].fonts[k18];
-  fonts.semibold = st.faces[face_of[1]].fonts[k18];
-  fonts.bold = st.faces[face_of[2]].fonts[k18];
+  fonts.regular = st.faces[face_of[0]].fonts[st.handle_index];
+  fonts.semibold = st.faces[face_of[1]].fonts[st.handle_index];
+  fonts.bold = st.faces[face_of[2]].fonts[st.handle_index];
   fonts.size = size;
   ImGui::GetIO().FontDefault = fonts.regular;
   return fonts;
@@ -233,9 +294,7 @@ bool RefreshUiFonts() {
   }
   st.pending_scale = 0.0f;
 
-  // The renderer keeps its own copy of the atlas texture; it is made again from the new atlas.
-  const bool had_texture = io.BackendRendererUserData != nullptr && io.Fonts->TexID != nullptr;
-  if (had_texture) ImGui_ImplOpenGL3_DestroyFontsTexture();
+  // The renderer's copy of the atlas is made again from the new one.
   if (!Bake(st, wanted)) {
     // The faces baked before, so this is unexpected; keep the toolkit drawable with the built-in font.
     for (Face& face : st.faces) {
@@ -244,7 +303,6 @@ bool RefreshUiFonts() {
     }
     Bake(st, wanted);
   }
-  if (had_texture) ImGui_ImplOpenGL3_CreateFontsTexture();
   return true;
 }
 
@@ -263,10 +321,24 @@ ImFont* PickUiFont(ImFont* font, float pixel_size, float* draw_size) {
     }
   }
   if (best_diff <= 0.5f) *draw_size = best->FontSize;
+  // A size picked for the first time gets its glyphs now; their pixels come with the first text drawn in it.
+  if (!HasGlyphs(best)) SetUpFont(best);
   return best;
 }
 
-void ForgetUiFonts() { g_fonts = FontsState(); }
+void RasterizeUiText(ImFont* font, const char* text) {
+  int k = 0;
+  if (text == nullptr || !FaceOf(font, &k)) return;
+  if (DrawFontGlyphs(font, text)) UploadAtlas(g_fonts);
+}
+
+void ForgetUiFonts() {
+  FontsState& st = g_fonts;
+  if (st.texture != 0 && Gl().DeleteTextures) Gl().DeleteTextures(1, &st.texture);
+  if (st.texture != 0 && ImGui::GetCurrentContext() && st.atlas == ImGui::GetIO().Fonts) st.atlas->SetTexID(nullptr);
+  ForgetLazyFontBuild();
+  st = FontsState();
+}
 
 float UiFontsScale() { return g_fonts.scale; }
 

@@ -41,6 +41,7 @@ void DrawText(ImFont* font, float size, ImVec2 pos, ImU32 colour, const char* te
   float px = 0.0f;
   ImFont* f = Resolve(font, size, &px);
   const float wrap = wrap_width > 0.0f ? wrap_width * c.scale : 0.0f;
+  RasterizeUiText(f, text);
   c.draw_list->AddText(f, px, pos, colour, text, nullptr, wrap);
 }
 

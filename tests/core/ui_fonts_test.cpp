@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/ui_fonts_atlas.h"
 #include "support/temp_dir.h"
 
 namespace qst::hub {
@@ -87,6 +88,39 @@ TEST_F(UiFontsTest, NearestBakedSizeIsPicked) {
   // No font of ours: handed back as it is, at the size asked for.
   EXPECT_EQ(PickUiFont(nullptr, 20.0f, &draw), nullptr);
   EXPECT_EQ(draw, 20.0f);
+}
+
+TEST_F(UiFontsTest, ASizeGetsItsGlyphsWhenItIsFirstPicked) {
+  const UiFonts fonts = LoadUiFonts(18.0f);
+  // The handles are drawn at once; every other size waits until a screen asks for it.
+  for (ImFont* handle : {fonts.regular, fonts.semibold, fonts.bold}) {
+    EXPECT_TRUE(HasGlyphs(handle));
+    EXPECT_NE(handle->FindGlyphNoFallback('W'), nullptr);
+  }
+  float draw = 0.0f;
+  ImFont* title = PickUiFont(fonts.bold, 54.0f, &draw);
+  ASSERT_NE(title, fonts.bold);
+  EXPECT_TRUE(HasGlyphs(title));
+  EXPECT_NE(title->FindGlyphNoFallback(0x2014), nullptr);
+  EXPECT_GT(title->CalcTextSizeA(draw, 1e9f, 0.0f, "Tobble").x, 0.0f);
+  int set_up = 0;
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) set_up += HasGlyphs(font) ? 1 : 0;
+  EXPECT_EQ(set_up, 4);
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    if (!HasGlyphs(font)) {
+      EXPECT_EQ(font->Glyphs.Size, 0);
+    }
+  }
+
+  // A rebake for another scale draws the handles again, and the other sizes again on demand.
+  ImGui::GetIO().DisplaySize = ImVec2(1920, 1080);
+  RefreshUiFonts();
+  ASSERT_TRUE(RefreshUiFonts());
+  EXPECT_TRUE(HasGlyphs(fonts.regular));
+  EXPECT_FALSE(HasGlyphs(title));
+  EXPECT_EQ(PickUiFont(fonts.bold, 54.0f * 1.5f, &draw), title);
+  EXPECT_TRUE(HasGlyphs(title));
+  EXPECT_FLOAT_EQ(title->FontSize, 81.0f);
 }
 
 TEST_F(UiFontsTest, ScaleChangeRebakesOnceItHoldsAndKeepsTheHandles) {
