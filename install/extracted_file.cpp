@@ -8,7 +8,6 @@
 #include "platform/paths.h"
 #include "platform/write_back.h"
 #include "update/manifest.h"
-#include "platform/paths.h"
 
 namespace qst {
 namespace {

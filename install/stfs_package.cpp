@@ -16,7 +16,6 @@
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 #include "update/manifest.h"
-#include "platform/paths.h"
 
 namespace qst::stfs {
 namespace {

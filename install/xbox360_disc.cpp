@@ -15,7 +15,6 @@
 #include "platform/page_buffer.h"
 #include "platform/paths.h"
 #include "update/ascii_case.h"
-#include "platform/paths.h"
 
 namespace qst {
 namespace {
