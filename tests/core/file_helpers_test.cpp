@@ -1,14 +1,12 @@
 #include "core/file_helpers.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "platform/copy_range.h"
 #include "platform/files.h"
 #include "support/fake_opener.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace qst {
@@ -131,16 +130,10 @@ TEST(CopyFileWithProgress, AFullDiskIsReportedAndLeavesNoPart) {
   WriteFile(dir / "source.bin", test::RandomBytes(3u << 20, 5));
   WriteFile(dir / "dest.bin", "kept");
   // A file-size limit makes the system refuse the write the way a full disk does.
-  struct rlimit old_limit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 1u << 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  Task task;
-  std::string error = CopyFileWithProgress(task, dir / "source.bin", dir / "dest.bin");
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  const std::string error = test::RunWithFileSizeLimit(1u << 20, [&] {
+    Task task;
+    return CopyFileWithProgress(task, dir / "source.bin", dir / "dest.bin");
+  });
   EXPECT_EQ(error, "Writing failed: is the disk full?");
   EXPECT_EQ(ReadFile(dir / "dest.bin"), "kept");
   EXPECT_FALSE(Exists(dir / "dest.bin.part"));
@@ -291,23 +284,13 @@ TEST(PartFileWriter, AWriteOrAFlushTheDiskRefusesKeepsTheFile) {
   const std::string bytes = test::RandomBytes(3u << 20, 8);
 
   // A file-size limit makes the system refuse the write the way a full disk does.
-  struct rlimit old_limit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 1u << 20;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = true;
-  bool committed = true;
-  {
+  const std::string outcome = test::RunWithFileSizeLimit(1u << 20, [&] {
     PartFileWriter file;
-    written = file.Open(dir / "target.bin") && file.Write(bytes.data(), bytes.size());
-    committed = file.Commit();
-  }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_FALSE(written);
-  EXPECT_FALSE(committed);
+    const bool written = file.Open(dir / "target.bin") && file.Write(bytes.data(), bytes.size());
+    const bool committed = file.Commit();
+    return std::string(written ? "written" : "not written") + (committed ? ", committed" : ", not committed");
+  });
+  EXPECT_EQ(outcome, "not written, not committed");
   EXPECT_EQ(ReadFile(dir / "target.bin"), "kept");
   EXPECT_FALSE(Exists(dir / "target.bin.part"));
 
@@ -316,8 +299,8 @@ TEST(PartFileWriter, AWriteOrAFlushTheDiskRefusesKeepsTheFile) {
     return -1;
   });
   PartFileWriter file;
-  written = file.Open(dir / "target.bin") && file.Write("new", 3);
-  committed = file.Commit();
+  const bool written = file.Open(dir / "target.bin") && file.Write("new", 3);
+  const bool committed = file.Commit();
   plat::SetFileSyncForTesting(nullptr);
   EXPECT_TRUE(written);
   EXPECT_FALSE(committed);

@@ -11,6 +11,7 @@
 #include "core/settings_file.h"
 #include "core/text_lines.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/setting_names.h"
 #include "support/memory_settings.h"
 #include "support/temp_dir.h"
 
@@ -20,16 +21,6 @@ namespace {
 using Settings = std::map<std::pair<std::string, std::string>, std::string>;  // (section, key) -> value
 
 std::string Trim(std::string_view text) { return std::string(TrimBlanks(text, " \t\r\n")); }
-
-// Sections and keys as the launcher names them: bare TOML key characters only.
-bool IsName(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 // A plain reader of "[section]" headers (a '#' comment may follow) and "key = value" lines, the first of a key
 // counting. The lines of a repeated or malformed header belong to no section: a strict reader refuses them, and
@@ -83,7 +74,7 @@ void CheckInput(std::string_view input) {
   const std::string value(fields[2]);
   // The launcher's own sections, keys and values: names, and values on one line without blanks around them.
   const bool one_line = value.find_first_of("\r\n") == std::string::npos && Trim(value) == value;
-  if (!IsName(section) || !IsName(key) || !one_line) return;
+  if (!IsSettingName(section) || !IsSettingName(key) || !one_line) return;
   const std::string path = ScratchDir() + "/settings.toml";
   test::WriteFile(path, std::string(fields[3]));
 

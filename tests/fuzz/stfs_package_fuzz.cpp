@@ -14,6 +14,7 @@
 #include "install/stfs_package.h"
 #include "install/extracted_file.h"
 #include "platform/files.h"
+#include "support/stfs_fixture_entries.h"
 #include "support/stfs_package_builder.h"
 #include "support/temp_dir.h"
 #include "update/manifest.h"
@@ -24,54 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using stfs::StfsEntry;
 using stfs::StfsPackage;
+using test::kStfsTop;
+using test::SmallStfsGame;
+using test::StfsFile;
 using test::StfsFixture;
-using test::StfsFixtureEntry;
+using test::StfsFolder;
+using test::StfsNoise;
 
-constexpr std::uint16_t kTop = 0xFFFF;
 constexpr std::size_t kBlockBytes = 4096;
 // A top-level folder of this name in the destination is a link out of it before every extraction.
 constexpr const char* kLinkedName = "linked";
-
-StfsFixtureEntry File(const std::string& name, const std::string& data, std::uint16_t parent = kTop) {
-  StfsFixtureEntry e;
-  e.name = name;
-  e.data = data;
-  e.parent = parent;
-  return e;
-}
-
-StfsFixtureEntry Folder(const std::string& name, std::uint16_t parent = kTop) {
-  StfsFixtureEntry e;
-  e.name = name;
-  e.is_directory = true;
-  e.parent = parent;
-  return e;
-}
-
-StfsFixtureEntry Noise(const std::string& name, std::uint64_t size, std::uint16_t parent = kTop) {
-  StfsFixtureEntry e;
-  e.name = name;
-  e.noise_size = size;
-  e.noise_seed = static_cast<std::uint32_t>(size);
-  e.parent = parent;
-  return e;
-}
-
-// Nested folders, an empty file, files of one block and of a block and a byte, and one of several blocks.
-StfsFixture Game() {
-  StfsFixture f;
-  f.entries = {
-      File("default.xex", "XEX2 of the game"),  // 0
-      Folder("media"),                          // 1
-      Noise("level1.bin", 9000, 1),             // 2
-      File("empty.txt", "", 1),                 // 3
-      Noise("one_block", 4096, 1),              // 4
-      Noise("one_more", 4097),                  // 5
-      Folder("sub", 1),                         // 6
-      File("deep.txt", "deep", 6),              // 7
-  };
-  return f;
-}
 
 std::string Package(const StfsFixture& fixture) {
   test::TempDir dir;
@@ -109,35 +72,35 @@ void CheckMadeOfPackage(std::string_view package, const std::string& file) {
 
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
-  StfsFixture one = Game();
+  StfsFixture one = SmallStfsGame();
   one.one_table = true;
   seeds.push_back(Package(one));
-  StfsFixture two = Game();
+  StfsFixture two = SmallStfsGame();
   two.top_copy = true;
   two.copy_seed = 3;
   seeds.push_back(Package(two));
 
   // A folder named like the link in the destination, a chain that loops, files that share a block.
-  StfsFixture linked = Game();
-  linked.entries.push_back(Folder(kLinkedName));
-  linked.entries.push_back(File("inside", "through the link", 8));
+  StfsFixture linked = SmallStfsGame();
+  linked.entries.push_back(StfsFolder(kLinkedName));
+  linked.entries.push_back(StfsFile("inside", "through the link", 8));
   seeds.push_back(Package(linked));
-  StfsFixture loop = Game();
+  StfsFixture loop = SmallStfsGame();
   loop.next_field[3] = 2;
   seeds.push_back(Package(loop));
-  StfsFixture shared = Game();
+  StfsFixture shared = SmallStfsGame();
   shared.entries[5].start_field = 3;
   seeds.push_back(Package(shared));
   // A file table of two blocks, with parents that point at each other.
-  StfsFixture cycle = Game();
-  for (int i = 0; i < 70; ++i) cycle.entries.push_back(File("f" + std::to_string(i), "x", 1));
+  StfsFixture cycle = SmallStfsGame();
+  for (int i = 0; i < 70; ++i) cycle.entries.push_back(StfsFile("f" + std::to_string(i), "x", 1));
   cycle.entries[6].parent = 7;
   cycle.entries[7].is_directory = true;
   cycle.entries[7].parent = 6;
   seeds.push_back(Package(cycle));
 
   // Odd length: cancelled at the third callback call.
-  seeds.push_back(Package(Game()) + "\x03");
+  seeds.push_back(Package(SmallStfsGame()) + "\x03");
   return seeds;
 }
 

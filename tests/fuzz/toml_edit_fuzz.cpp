@@ -14,22 +14,13 @@
 #include "core/toml_edit.h"
 #include "core/toml_text.h"
 #include "fuzz/fuzz_target.h"
+#include "fuzz/setting_names.h"
 #include "fuzz/tomllib_session.h"
 #include "support/temp_dir.h"
 #include "support/tomllib_reader.h"
 
 namespace qst::fuzz {
 namespace {
-
-// Bare TOML key characters only, as the launcher names its sections and keys.
-bool IsName(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 // TOML lets a reader take a line end inside a multi-line string as it likes, and the edit writes every line with
 // LF: a string leaf is compared with its CR LF pairs as LF.
@@ -101,7 +92,7 @@ void CheckInput(std::string_view input) {
   const std::vector<std::string_view> fields = SplitFields(input, 4);
   const std::string section(fields[0]);
   const std::string key(fields[1]);
-  if (!IsName(section) || !IsName(key)) return;
+  if (!IsSettingName(section) || !IsSettingName(key)) return;
   const std::string value =
       hub::IsTomlBareScalar(fields[2]) ? std::string(fields[2]) : hub::QuoteTomlString(fields[2]);
   const std::string path = ScratchDir() + "/settings.toml";

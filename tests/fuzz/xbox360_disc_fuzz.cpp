@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "support/temp_dir.h"
 #include "support/xdvdfs_image_builder.h"
+#include "support/xdvdfs_raw_entry.h"
 #include "update/ascii_case.h"
 
 namespace qst::fuzz {
@@ -30,7 +31,7 @@ using test::XdvdfsFile;
 using test::XdvdfsFolder;
 using test::XdvdfsImageSpec;
 using test::XdvdfsNode;
-using test::XdvdfsRawEntry;
+using test::XdvdfsRaw;
 
 constexpr std::size_t kPrefixBytes = 0x10000;
 constexpr std::uint64_t kMaxExtractedBytes = 8u << 20;
@@ -104,17 +105,6 @@ std::string Input(const XdvdfsImageSpec& spec) {
   return image.substr(kPrefixBytes);
 }
 
-XdvdfsRawEntry Raw(const std::string& name, std::uint32_t sector, std::uint32_t size, bool directory,
-                   std::uint16_t right = 0) {
-  XdvdfsRawEntry e;
-  e.name = name;
-  e.sector = sector;
-  e.size = size;
-  e.is_directory = directory;
-  e.right = right;
-  return e;
-}
-
 void InitOnce() {
   static const bool done = [] {
     plat::SetFileSyncForTesting([](int) { return 0; });
@@ -141,14 +131,14 @@ std::vector<std::string> Seeds() {
   XdvdfsImageSpec raw;
   raw.root_sector = 40;
   raw.root_size = 2048;
-  raw.pieces.push_back({40, test::XdvdfsTableBytes({{0, Raw("self", 40, 2048, true, 8)},
-                                                    {32, Raw("one", 41, 2048, true, 16)},
-                                                    {64, Raw("two", 41, 2048, true, 24)},
-                                                    {96, Raw("DEFAULT.XEX", 43, 0x400, false, 32)},
-                                                    {128, Raw("huge", 42, 0xFFFFFFF0, false)}},
+  raw.pieces.push_back({40, test::XdvdfsTableBytes({{0, XdvdfsRaw("self", 40, 2048, true, 0, 8)},
+                                                    {32, XdvdfsRaw("one", 41, 2048, true, 0, 16)},
+                                                    {64, XdvdfsRaw("two", 41, 2048, true, 0, 24)},
+                                                    {96, XdvdfsRaw("DEFAULT.XEX", 43, 0x400, false, 0, 32)},
+                                                    {128, XdvdfsRaw("huge", 42, 0xFFFFFFF0, false)}},
                                                    2048),
                         0, 0});
-  raw.pieces.push_back({41, test::XdvdfsTableBytes({{0, Raw("file", 42, 4, false)}}, 2048), 0, 0});
+  raw.pieces.push_back({41, test::XdvdfsTableBytes({{0, XdvdfsRaw("file", 42, 4, false)}}, 2048), 0, 0});
   raw.pieces.push_back({42, "data", 0, 0});
   raw.pieces.push_back({43, test::XexWithTitleId(kTitleId, 0x200), 0, 0});
   seeds.push_back(Input(raw));
@@ -159,13 +149,16 @@ std::vector<std::string> Seeds() {
   deep.root_sector = 40;
   deep.root_size = 2048;
   deep.pieces.push_back(
-      {40, test::XdvdfsTableBytes({{0, Raw("bad:name", 41, 2048, true, 8)}, {32, Raw("good", 72, 2048, true)}}, 2048),
+      {40,
+       test::XdvdfsTableBytes(
+           {{0, XdvdfsRaw("bad:name", 41, 2048, true, 0, 8)}, {32, XdvdfsRaw("good", 72, 2048, true)}}, 2048),
        0, 0});
   for (std::uint32_t level = 1; level < 32; ++level) {
-    deep.pieces.push_back({40 + level, test::XdvdfsTableBytes({{0, Raw("d", 41 + level, 2048, true)}}, 2048), 0, 0});
+    deep.pieces.push_back(
+        {40 + level, test::XdvdfsTableBytes({{0, XdvdfsRaw("d", 41 + level, 2048, true)}}, 2048), 0, 0});
   }
-  deep.pieces.push_back({72, test::XdvdfsTableBytes({{0, Raw("below", 73, 2048, true)}}, 2048), 0, 0});
-  deep.pieces.push_back({73, test::XdvdfsTableBytes({{0, Raw("file", 74, 4, false)}}, 2048), 0, 0});
+  deep.pieces.push_back({72, test::XdvdfsTableBytes({{0, XdvdfsRaw("below", 73, 2048, true)}}, 2048), 0, 0});
+  deep.pieces.push_back({73, test::XdvdfsTableBytes({{0, XdvdfsRaw("file", 74, 4, false)}}, 2048), 0, 0});
   deep.pieces.push_back({74, "data", 0, 0});
   seeds.push_back(Input(deep));
 

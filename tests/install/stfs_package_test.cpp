@@ -13,6 +13,7 @@
 #include "support/extracted_tree.h"
 #include "support/file_size_limit.h"
 #include "support/noise_bytes.h"
+#include "support/stfs_fixture_entries.h"
 #include "support/stfs_package_builder.h"
 #include "support/temp_dir.h"
 
@@ -20,38 +21,14 @@ namespace qst::stfs {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kStfsTop;
+using test::SmallStfsGame;
+using test::StfsFile;
 using test::StfsFixture;
 using test::StfsFixtureEntry;
+using test::StfsFolder;
+using test::StfsNoise;
 using test::TempDir;
-
-constexpr std::uint16_t kTop = 0xFFFF;
-
-StfsFixtureEntry File(const std::string& name, const std::string& data, std::uint16_t parent = kTop) {
-  StfsFixtureEntry e;
-  e.name = name;
-  e.data = data;
-  e.parent = parent;
-  return e;
-}
-
-StfsFixtureEntry Folder(const std::string& name, std::uint16_t parent = kTop) {
-  StfsFixtureEntry e;
-  e.name = name;
-  e.is_directory = true;
-  e.parent = parent;
-  return e;
-}
-
-StfsFixtureEntry Noise(const std::string& name, std::uint64_t size, std::uint16_t parent = kTop,
-                       std::vector<std::uint32_t> blocks = {}) {
-  StfsFixtureEntry e;
-  e.name = name;
-  e.noise_size = size;
-  e.noise_seed = static_cast<std::uint32_t>(size * 31 + name.size());
-  e.parent = parent;
-  e.blocks = std::move(blocks);
-  return e;
-}
 
 // What extracting the fixture must give: every file by its path.
 std::map<std::string, std::string> ExpectedTree(const StfsFixture& f) {
@@ -59,26 +36,12 @@ std::map<std::string, std::string> ExpectedTree(const StfsFixture& f) {
   for (const StfsFixtureEntry& e : f.entries) {
     if (e.is_directory) continue;
     std::string path = e.name;
-    for (std::uint16_t p = e.parent; p != kTop; p = f.entries[p].parent) path = f.entries[p].name + "/" + path;
+    for (std::uint16_t p = e.parent; p != kStfsTop; p = f.entries[p].parent) {
+      path = f.entries[p].name + "/" + path;
+    }
     tree[path] = e.noise_size ? test::NoiseBytes(e.noise_seed, 0, e.noise_size) : e.data;
   }
   return tree;
-}
-
-// A small game: a folder with nested files, an empty file, a file of exactly one block and one a byte longer.
-StfsFixture SmallGame() {
-  StfsFixture f;
-  f.entries = {
-      File("default.xex", "XEX2 of the game"),  // 0
-      Folder("media"),                          // 1
-      Noise("level1.bin", 9000, 1),             // 2
-      File("empty.txt", "", 1),                 // 3
-      Noise("one_block", 4096, 1),              // 4
-      Noise("one_more", 4097),                  // 5
-      Folder("sub", 1),                         // 6
-      File("deep.txt", "deep", 6),              // 7
-  };
-  return f;
 }
 
 std::string OpenError(const std::string& path) {
@@ -131,12 +94,12 @@ TEST(StfsPackageTest, ExtractsEveryLayoutExactly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    StfsFixture f = SmallGame();
+    StfsFixture f = SmallStfsGame();
     f.one_table = c.one_table;
     f.top_copy = c.top_copy;
     f.copy_seed = c.seed;
     const std::uint64_t big_size = c.big_blocks.empty() ? 5 * 4096 + 17 : c.big_blocks.size() * 4096 - 100;
-    f.entries.push_back(Noise("big.bin", big_size, 1, c.big_blocks));
+    f.entries.push_back(StfsNoise("big.bin", big_size, 1, c.big_blocks));
     test::WriteStfsPackage(dir / "package", f);
 
     EXPECT_EQ(OpenAndExtract(dir / "package", dir / "out"), "");
@@ -149,7 +112,7 @@ TEST(StfsPackageTest, EveryMagicIsAccepted) {
   for (const char* magic : {"LIVE", "PIRS", "CON "}) {
     SCOPED_TRACE(magic);
     TempDir dir;
-    StfsFixture f = SmallGame();
+    StfsFixture f = SmallStfsGame();
     f.magic = magic;
     test::WriteStfsPackage(dir / "package", f);
     EXPECT_EQ(OpenAndExtract(dir / "package", dir / "out"), "");
@@ -194,7 +157,7 @@ TEST(StfsPackageTest, HeaderAndBoundsAreChecked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TempDir dir;
-    StfsFixture f = SmallGame();
+    StfsFixture f = SmallStfsGame();
     c.change(f);
     test::WriteStfsPackage(dir / "package", f);
     EXPECT_EQ(OpenError(dir / "package"), c.error);
@@ -207,7 +170,7 @@ TEST(StfsPackageTest, PackagesBeyondOneLevel2TableAreRefused) {
   for (std::uint32_t allocated : {4913000u, 4913001u}) {
     SCOPED_TRACE(allocated);
     TempDir dir;
-    StfsFixture f = SmallGame();
+    StfsFixture f = SmallStfsGame();
     f.one_table = true;
     f.allocated_field = allocated;
     test::WriteStfsPackage(dir / "package", f);  // sparse: the file is that long, its unused blocks are holes
@@ -235,7 +198,7 @@ TEST(StfsPackageTest, FileTableChainIsChecked) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     StfsFixture f;
-    for (int i = 0; i < 70; ++i) f.entries.push_back(File("file" + std::to_string(i), "x"));
+    for (int i = 0; i < 70; ++i) f.entries.push_back(StfsFile("file" + std::to_string(i), "x"));
     c.change(f);
     if (!f.table_blocks.empty()) f.allocated_field = 100;
     test::WriteStfsPackage(dir / "package", f);
@@ -248,7 +211,7 @@ TEST(StfsPackageTest, FileTableChainIsChecked) {
 TEST(StfsPackageTest, FileTableEndsAtItsDeclaredBlocksAndAtAnEmptyEntry) {
   TempDir dir;
   StfsFixture f;
-  for (int i = 0; i < 70; ++i) f.entries.push_back(File("file" + std::to_string(i), "x"));
+  for (int i = 0; i < 70; ++i) f.entries.push_back(StfsFile("file" + std::to_string(i), "x"));
   f.entries[10].name = std::string(1, '\0') + "hidden";  // ends block 0's list: 11 to 63 are not read
   f.table_block_count_field = 2;
   f.table_blocks = {0, 1, 2};  // a third block in the chain, past the declared two
@@ -285,7 +248,7 @@ TEST(StfsPackageTest, NamesAreChecked) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     StfsFixture f;
-    f.entries = {File("ok.txt", "fine"), File(c.name, "data")};
+    f.entries = {StfsFile("ok.txt", "fine"), StfsFile(c.name, "data")};
     if (c.flags >= 0) f.entries[1].flags_field = static_cast<std::uint8_t>(c.flags);
     test::WriteStfsPackage(dir / "package", f);
     EXPECT_EQ(OpenAndExtract(dir / "package", dir / "out"), c.error);
@@ -302,15 +265,19 @@ TEST(StfsPackageTest, DirectoryParentsAreChecked) {
     std::string error;
   };
   const Case cases[] = {
-      {"each other's parent", {Folder("a", 1), Folder("b", 0), File("f", "x", 0)}, "Cyclic package directory parents"},
-      {"its own parent", {Folder("a", 0)}, "Cyclic package directory parents"},
-      {"parent is a file", {File("a", "x"), File("b", "y", 0)}, "Invalid package directory parent"},
-      {"parent past the table", {File("a", "x", 7)}, "Invalid package directory parent"},
-      {"same name twice", {Folder("d"), File("same", "1", 0), File("same", "2", 0)},
+      {"each other's parent", {StfsFolder("a", 1), StfsFolder("b", 0), StfsFile("f", "x", 0)},
+       "Cyclic package directory parents"},
+      {"its own parent", {StfsFolder("a", 0)}, "Cyclic package directory parents"},
+      {"parent is a file", {StfsFile("a", "x"), StfsFile("b", "y", 0)}, "Invalid package directory parent"},
+      {"parent past the table", {StfsFile("a", "x", 7)}, "Invalid package directory parent"},
+      {"same name twice", {StfsFolder("d"), StfsFile("same", "1", 0), StfsFile("same", "2", 0)},
        "Duplicate or overlong package path"},
-      {"a file and a folder of one name", {Folder("same"), File("same", "2")}, "Duplicate or overlong package path"},
-      {"same name in two folders", {Folder("d"), Folder("e"), File("same", "1", 0), File("same", "2", 1)}, ""},
-      {"parent after its child", {File("f", "x", 1), Folder("d")}, ""},
+      {"a file and a folder of one name", {StfsFolder("same"), StfsFile("same", "2")},
+       "Duplicate or overlong package path"},
+      {"same name in two folders",
+       {StfsFolder("d"), StfsFolder("e"), StfsFile("same", "1", 0), StfsFile("same", "2", 1)},
+       ""},
+      {"parent after its child", {StfsFile("f", "x", 1), StfsFolder("d")}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -343,13 +310,13 @@ TEST(StfsPackageTest, LongPathsAreCapped) {
     TempDir dir;
     StfsFixture f;
     for (int i = 0; i < c.levels; ++i) {
-      f.entries.push_back(Folder(std::string(39, 'd') + static_cast<char>('0' + i % 10),
-                                 i == 0 ? kTop : static_cast<std::uint16_t>(i - 1)));
+      f.entries.push_back(StfsFolder(std::string(39, 'd') + static_cast<char>('0' + i % 10),
+                                     i == 0 ? kStfsTop : static_cast<std::uint16_t>(i - 1)));
     }
     for (int i = 0; i < c.files_at_bottom; ++i) {
       std::string name = std::to_string(i);
       name.insert(0, 37 - name.size(), 'f');
-      f.entries.push_back(Folder(name, static_cast<std::uint16_t>(c.levels - 1)));
+      f.entries.push_back(StfsFolder(name, static_cast<std::uint16_t>(c.levels - 1)));
     }
     test::WriteStfsPackage(dir / "package", f);
     StfsPackage package;
@@ -364,7 +331,7 @@ TEST(StfsPackageTest, EntryCountIsCapped) {
     SCOPED_TRACE(count);
     TempDir dir;
     StfsFixture f;
-    for (std::size_t i = 0; i < count; ++i) f.entries.push_back(Folder("d" + std::to_string(i)));
+    for (std::size_t i = 0; i < count; ++i) f.entries.push_back(StfsFolder("d" + std::to_string(i)));
     test::WriteStfsPackage(dir / "package", f);
     StfsPackage package;
     std::string error;
@@ -401,8 +368,8 @@ TEST(StfsPackageTest, DataChainsAreChecked) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     StfsFixture f;
-    f.entries = {Folder("media"), File("keep.txt", "kept"), Noise("level1.bin", 9000, 0),
-                 Noise("next.bin", 5000, 0)};
+    f.entries = {StfsFolder("media"), StfsFile("keep.txt", "kept"), StfsNoise("level1.bin", 9000, 0),
+                 StfsNoise("next.bin", 5000, 0)};
     c.change(f);
     const test::StfsPackageFile file = test::WriteStfsPackage(dir / "package", f);
     ASSERT_EQ(file.chains[2], (std::vector<std::uint32_t>{2, 3, 4}));
@@ -417,8 +384,8 @@ TEST(StfsPackageTest, DataChainsAreChecked) {
 // is stored) extracted exactly; no temporary stays behind.
 TEST(StfsPackageTest, TruncationSweep) {
   TempDir dir;
-  StfsFixture f = SmallGame();
-  f.entries.push_back(Noise("big.bin", 200 * 4096 + 5, 1));  // crosses the first level-1 table
+  StfsFixture f = SmallStfsGame();
+  f.entries.push_back(StfsNoise("big.bin", 200 * 4096 + 5, 1));  // crosses the first level-1 table
   const test::StfsPackageFile full = test::WriteStfsPackage(dir / "full", f);
   const std::string bytes = test::ReadFile(dir / "full");
   const std::map<std::string, std::string> expected = ExpectedTree(f);
@@ -458,7 +425,7 @@ TEST(StfsPackageTest, TruncationSweep) {
 TEST(StfsPackageTest, ProgressIsReportedPerEntryAndPerFlush) {
   TempDir dir;
   StfsFixture f;
-  f.entries = {Folder("d"), Noise("three", 3u << 20, 0), File("small", "12345")};
+  f.entries = {StfsFolder("d"), StfsNoise("three", 3u << 20, 0), StfsFile("small", "12345")};
   test::WriteStfsPackage(dir / "package", f);
 
   struct Call {
@@ -502,7 +469,7 @@ TEST(StfsPackageTest, CancellingStopsWithNothingHalfWritten) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     StfsFixture f;
-    f.entries = {File("first.txt", "one"), Noise("large", 3u << 20), File("last.txt", "three")};
+    f.entries = {StfsFile("first.txt", "one"), StfsNoise("large", 3u << 20), StfsFile("last.txt", "three")};
     test::WriteStfsPackage(dir / "package", f);
     int calls = 0;
     const std::string error = OpenAndExtract(dir / "package", dir / "out", [&](const StfsEntry&, std::uint64_t, std::uint64_t) {
@@ -515,7 +482,7 @@ TEST(StfsPackageTest, CancellingStopsWithNothingHalfWritten) {
 
 TEST(StfsPackageTest, LinksInTheDestinationAreNeverFollowed) {
   TempDir dir;
-  StfsFixture f = SmallGame();
+  StfsFixture f = SmallStfsGame();
   test::WriteStfsPackage(dir / "package", f);
   fs::create_directories(dir / "elsewhere");
   fs::create_directories(dir / "out");
@@ -532,7 +499,7 @@ TEST(StfsPackageTest, LinksInTheDestinationAreNeverFollowed) {
 TEST(StfsPackageTest, WritesLandInFilesOfTheirOwn) {
   TempDir dir;
   StfsFixture f;
-  f.entries = {File("a.tmp", "the package's own a.tmp"), File("a", "the file a"), File("b", "the file b")};
+  f.entries = {StfsFile("a.tmp", "the package's own a.tmp"), StfsFile("a", "the file a"), StfsFile("b", "the file b")};
   test::WriteStfsPackage(dir / "package", f);
   test::WriteFile(dir / "victim", "untouched");
   fs::create_directories(dir / "out");
@@ -567,7 +534,7 @@ TEST(StfsPackageTest, FullDestinationFailsCleanly) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     StfsFixture f;
-    f.entries = {File("small", "fits"), Folder("d"), Noise("large", c.size, 1)};
+    f.entries = {StfsFile("small", "fits"), StfsFolder("d"), StfsNoise("large", c.size, 1)};
     test::WriteStfsPackage(dir / "package", f);
     const std::string out = dir / "out";
     const std::string error =
@@ -580,7 +547,7 @@ TEST(StfsPackageTest, FullDestinationFailsCleanly) {
 
 TEST(StfsPackageTest, FilesAndFoldersThatCannotBeUsed) {
   TempDir dir;
-  StfsFixture f = SmallGame();
+  StfsFixture f = SmallStfsGame();
   test::WriteStfsPackage(dir / "package", f);
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_EQ(OpenError(dir / "fifo"), "Failed to open file: " + dir / "fifo");
@@ -597,7 +564,7 @@ TEST(StfsPackageTest, FilesAndFoldersThatCannotBeUsed) {
 
 TEST(StfsPackageTest, ExtractsAgainAfterAFirstExtraction) {
   TempDir dir;
-  StfsFixture f = SmallGame();
+  StfsFixture f = SmallStfsGame();
   test::WriteStfsPackage(dir / "package", f);
   StfsPackage package;
   std::string error;

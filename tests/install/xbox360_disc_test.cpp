@@ -19,6 +19,7 @@
 #include "support/psx_disc_builder.h"
 #include "support/temp_dir.h"
 #include "support/xdvdfs_image_builder.h"
+#include "support/xdvdfs_raw_entry.h"
 
 namespace qst {
 namespace {
@@ -29,6 +30,7 @@ using test::XdvdfsFile;
 using test::XdvdfsFolder;
 using test::XdvdfsImageSpec;
 using test::XdvdfsNode;
+using test::XdvdfsRaw;
 using test::XdvdfsRawEntry;
 
 constexpr std::uint32_t kTitleId = 0x51540417;
@@ -83,18 +85,6 @@ XdvdfsImageSpec RawImage(const std::vector<std::pair<std::uint32_t, XdvdfsRawEnt
   spec.root_size = 2048;
   spec.pieces.push_back({40, test::XdvdfsTableBytes(root, 2048), 0, 0});
   return spec;
-}
-
-XdvdfsRawEntry Raw(const std::string& name, std::uint32_t sector, std::uint32_t size, bool directory,
-                   std::uint16_t left = 0, std::uint16_t right = 0) {
-  XdvdfsRawEntry e;
-  e.name = name;
-  e.sector = sector;
-  e.size = size;
-  e.is_directory = directory;
-  e.left = left;
-  e.right = right;
-  return e;
 }
 
 TEST(ExtractXbox360DiscTest, ExtractsEveryFileFromEveryPartitionBase) {
@@ -205,7 +195,7 @@ TEST(ExtractXbox360DiscTest, AnImageCutInsideAFileEndsWithItsName) {
 // counts only the part of it that is there.
 TEST(ExtractXbox360DiscTest, FileSizesAreBoundedByTheImage) {
   TempDir dir;
-  XdvdfsImageSpec spec = RawImage({{0, Raw("huge", 41, 0xFFFFFFFF, false)}});
+  XdvdfsImageSpec spec = RawImage({{0, XdvdfsRaw("huge", 41, 0xFFFFFFFF, false)}});
   spec.size = 41 * 2048 + 1000;
   test::WriteXdvdfsImage(dir / "game.iso", spec);
   Task task;
@@ -224,18 +214,20 @@ TEST(ExtractXbox360DiscTest, LoopsAndSharedTablesEnd) {
     std::vector<std::string> folders;
   };
   // Sector 100 holds the one file's bytes.
-  const XdvdfsRawEntry file = Raw("file", 100, 4, false);
+  const XdvdfsRawEntry file = XdvdfsRaw("file", 100, 4, false);
   std::vector<Case> cases = {
       {"a directory names its own table",
-       {{40, {{0, Raw("self", 40, 2048, true, 0, 8)}, {32, file}}}},
+       {{40, {{0, XdvdfsRaw("self", 40, 2048, true, 0, 8)}, {32, file}}}},
        {{"file", "data"}},
        {"self"}},
       {"two directories share a table",
-       {{40, {{0, Raw("one", 41, 2048, true, 0, 8)}, {32, Raw("two", 41, 2048, true)}}}, {41, {{0, file}}}},
+       {{40, {{0, XdvdfsRaw("one", 41, 2048, true, 0, 8)}, {32, XdvdfsRaw("two", 41, 2048, true)}}},
+        {41, {{0, file}}}},
        {{"one/file", "data"}},
        {"one", "two"}},
       {"a child names its parent's table",
-       {{40, {{0, Raw("down", 41, 2048, true)}}}, {41, {{0, Raw("up", 40, 2048, true, 0, 8)}, {32, file}}}},
+       {{40, {{0, XdvdfsRaw("down", 41, 2048, true)}}},
+        {41, {{0, XdvdfsRaw("up", 40, 2048, true, 0, 8)}, {32, file}}}},
        {{"down/file", "data"}},
        {"down", "down/up"}},
   };
@@ -244,7 +236,8 @@ TEST(ExtractXbox360DiscTest, LoopsAndSharedTablesEnd) {
   std::string path;
   for (std::uint32_t level = 0; level < 32; ++level) {
     const std::uint32_t next = 41 + level;
-    doubling.tables.push_back({40 + level, {{0, Raw("a", next, 2048, true, 0, 8)}, {32, Raw("b", next, 2048, true)}}});
+    doubling.tables.push_back(
+        {40 + level, {{0, XdvdfsRaw("a", next, 2048, true, 0, 8)}, {32, XdvdfsRaw("b", next, 2048, true)}}});
     doubling.folders.push_back(path + "a");
     doubling.folders.push_back(path + "b");
     path += "a/";  // "a" is met first and gets the table; "b" stays empty
@@ -257,11 +250,12 @@ TEST(ExtractXbox360DiscTest, LoopsAndSharedTablesEnd) {
   // would be too deep to go on, and the total would leave out the file the copy then writes.
   Case skipped{
       "a skipped folder reaches a shared table first", {}, {{"good/below/file", "data"}}, {"good", "good/below"}};
-  skipped.tables.push_back({40, {{0, Raw("bad:name", 41, 2048, true, 0, 8)}, {32, Raw("good", 72, 2048, true)}}});
+  skipped.tables.push_back(
+      {40, {{0, XdvdfsRaw("bad:name", 41, 2048, true, 0, 8)}, {32, XdvdfsRaw("good", 72, 2048, true)}}});
   for (std::uint32_t level = 1; level < 32; ++level) {
-    skipped.tables.push_back({40 + level, {{0, Raw("d", 41 + level, 2048, true)}}});
+    skipped.tables.push_back({40 + level, {{0, XdvdfsRaw("d", 41 + level, 2048, true)}}});
   }
-  skipped.tables.push_back({72, {{0, Raw("below", 73, 2048, true)}}});
+  skipped.tables.push_back({72, {{0, XdvdfsRaw("below", 73, 2048, true)}}});
   skipped.tables.push_back({73, {{0, file}}});
   cases.push_back(skipped);
 
@@ -311,7 +305,7 @@ TEST(ExtractXbox360DiscTest, CancellingBeforeTheFirstEntryWritesNothing) {
 TEST(ExtractXbox360DiscTest, CancellingDuringAFileStopsAfterThePiece) {
   TempDir dir;
   // 256 MiB that lie in a hole of the image: fast to read, and far more pieces than it takes to notice the flag.
-  XdvdfsImageSpec spec = RawImage({{0, Raw("huge.bin", 42, 256u << 20, false)}});
+  XdvdfsImageSpec spec = RawImage({{0, XdvdfsRaw("huge.bin", 42, 256u << 20, false)}});
   spec.size = 42 * 2048ull + (256u << 20);
   test::WriteXdvdfsImage(dir / "game.iso", spec);
 

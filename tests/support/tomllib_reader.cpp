@@ -3,10 +3,9 @@
 #include "temp_dir.h"
 
 namespace qst::test {
-namespace {
 
 // Everything crosses the pipe as hex, so keys and values with any bytes in them survive intact.
-constexpr const char* kReader = R"PY(
+const char* const kTomllibReaderProgram = R"PY(
 import sys, tomllib
 
 def hx(text):
@@ -30,21 +29,31 @@ def walk(prefix, value, out):
     else:
         out.append((prefix, "other", str(value)))
 
-for path in sys.argv[1:]:
-    print("file")
-    try:
-        with open(path, "rb") as f:
-            data = f.read()
-        if data.startswith(b"\xef\xbb\xbf"):
-            print("bom")
-            data = data[3:]
-        out = []
-        walk("", tomllib.loads(data.decode("utf-8")), out)
-        for key, kind, text in out:
-            print("leaf", hx(key), kind, hx(text))
-    except Exception as e:
-        print("error", hx(type(e).__name__ + ": " + str(e)))
+def answer(paths):
+    for path in paths:
+        print("file")
+        try:
+            with open(path, "rb") as f:
+                data = f.read()
+            if data.startswith(b"\xef\xbb\xbf"):
+                print("bom")
+                data = data[3:]
+            out = []
+            walk("", tomllib.loads(data.decode("utf-8")), out)
+            for key, kind, text in out:
+                print("leaf", hx(key), kind, hx(text))
+        except Exception as e:
+            print("error", hx(type(e).__name__ + ": " + str(e)))
+    print("end", flush=True)
+
+if len(sys.argv) > 1:
+    answer(sys.argv[1:])
+else:
+    for request in sys.stdin:
+        answer(request.rstrip("\n").split("\t"))
 )PY";
+
+namespace {
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -60,36 +69,43 @@ std::vector<std::string> Words(const std::string& line) {
 
 }  // namespace
 
+bool TakeTomllibAnswerLine(const std::string& line, std::vector<TomlDocument>& documents) {
+  if (line == "end") return false;
+  const std::vector<std::string> words = Words(line);
+  if (words[0] == "file") {
+    documents.emplace_back();
+    documents.back().valid = true;
+  } else if (documents.empty()) {
+    return true;
+  } else if (words[0] == "bom") {
+    documents.back().bom = true;
+  } else if (words[0] == "leaf" && words.size() == 4) {
+    documents.back().leaves[FromHex(words[1])] = TomlLeaf{words[2], FromHex(words[3])};
+  } else if (words[0] == "error" && words.size() == 2) {
+    documents.back().valid = false;
+    documents.back().error = FromHex(words[1]);
+    documents.back().leaves.clear();
+  }
+  return true;
+}
+
 std::vector<TomlDocument> ReadTomlFiles(const std::vector<std::string>& paths) {
   std::vector<TomlDocument> documents;
   if (paths.empty()) return documents;
   TempDir dir;
-  WriteFile(dir / "reader.py", kReader);
+  WriteFile(dir / "reader.py", kTomllibReaderProgram);
   std::string command = "python3 " + ShellQuoted(dir / "reader.py");
   for (const std::string& path : paths) command += " " + ShellQuoted(path);
   int status = 0;
   std::string output = RunShellOutput(command, &status);
 
   std::size_t start = 0;
-  while (start < output.size()) {
+  bool more = true;
+  while (more && start < output.size()) {
     std::size_t end = output.find('\n', start);
     if (end == std::string::npos) end = output.size();
-    std::vector<std::string> words = Words(output.substr(start, end - start));
+    more = TakeTomllibAnswerLine(output.substr(start, end - start), documents);
     start = end + 1;
-    if (words[0] == "file") {
-      documents.emplace_back();
-      documents.back().valid = true;
-    } else if (documents.empty()) {
-      continue;
-    } else if (words[0] == "bom") {
-      documents.back().bom = true;
-    } else if (words[0] == "leaf" && words.size() == 4) {
-      documents.back().leaves[FromHex(words[1])] = TomlLeaf{words[2], FromHex(words[3])};
-    } else if (words[0] == "error" && words.size() == 2) {
-      documents.back().valid = false;
-      documents.back().error = FromHex(words[1]);
-      documents.back().leaves.clear();
-    }
   }
   // A python3 that did not run leaves every file unread: report that rather than an empty, valid document.
   documents.resize(paths.size());

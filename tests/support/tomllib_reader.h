@@ -25,4 +25,13 @@ struct TomlDocument {
 std::vector<TomlDocument> ReadTomlFiles(const std::vector<std::string>& paths);
 TomlDocument ReadTomlFile(const std::string& path);
 
+// The python3 program behind ReadTomlFiles, for a caller that keeps one python3 running: given paths as its
+// arguments it answers for those; given none, it answers each line of tab-separated paths on its standard input in
+// turn. An answer is a few lines for each file, then the line "end".
+extern const char* const kTomllibReaderProgram;
+
+// Takes one line of the program's answer into `documents` (a file's first line opens the next one); false when the
+// line ends the answer.
+bool TakeTomllibAnswerLine(const std::string& line, std::vector<TomlDocument>& documents);
+
 }  // namespace qst::test

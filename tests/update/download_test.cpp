@@ -69,6 +69,28 @@ std::vector<ZipEntry> PortRelease() {
           ZipEntry::File("TobblePort-1.2.0/data/levels.bin", test::RandomBytes(5000, 7))};
 }
 
+// The archive's route as a download may meet it: the connection closed half way, the bytes stopping half
+// way for longer than the tests let a transfer stall, or the archive sent in chunks.
+Route ArchiveCutShort(const std::string& archive) {
+  Route route = Route::Body(kArchivePath, archive);
+  route.truncate_at = static_cast<std::int64_t>(archive.size() / 2);
+  return route;
+}
+
+Route ArchiveThatStalls(const std::string& archive) {
+  Route route = Route::Body(kArchivePath, archive);
+  route.stall_at = static_cast<std::int64_t>(archive.size() / 2);
+  route.stall_seconds = 5;
+  return route;
+}
+
+Route ArchiveInChunks(const std::string& archive) {
+  Route route = Route::Body(kArchivePath, archive);
+  route.chunked = true;
+  route.chunk_size = 1000;
+  return route;
+}
+
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -281,14 +303,9 @@ TEST_F(DownloadTest, EveryFailedCheckChangesNothing) {
     std::string expected;
     std::string expected_log;  // the last log line; "" when not checked
   };
-  Route truncated = Route::Body(kArchivePath, archive);
-  truncated.truncate_at = static_cast<std::int64_t>(archive.size() / 2);
-  Route stalled = Route::Body(kArchivePath, archive);
-  stalled.stall_at = static_cast<std::int64_t>(archive.size() / 2);
-  stalled.stall_seconds = 5;
-  Route chunked = Route::Body(kArchivePath, archive);
-  chunked.chunked = true;
-  chunked.chunk_size = 1000;
+  const Route truncated = ArchiveCutShort(archive);
+  const Route stalled = ArchiveThatStalls(archive);
+  const Route chunked = ArchiveInChunks(archive);
   Route lying = Route::Body(kArchivePath, archive);
   lying.content_length = static_cast<std::int64_t>(archive.size() + 100);
   const std::vector<Case> cases = {
@@ -360,14 +377,9 @@ TEST_F(DownloadTest, ACancelledDownloadWritesNothing) {
 TEST_F(DownloadTest, OnlyACheckedDownloadReplacesTheKeptArchive) {
   const std::string archive = Zip(PortRelease());
   const std::string sums = SumsFor(archive, false);
-  Route truncated = Route::Body(kArchivePath, archive);
-  truncated.truncate_at = static_cast<std::int64_t>(archive.size() / 2);
-  Route stalled = Route::Body(kArchivePath, archive);
-  stalled.stall_at = static_cast<std::int64_t>(archive.size() / 2);
-  stalled.stall_seconds = 5;
-  Route chunked = Route::Body(kArchivePath, archive);
-  chunked.chunked = true;
-  chunked.chunk_size = 1000;
+  const Route truncated = ArchiveCutShort(archive);
+  const Route stalled = ArchiveThatStalls(archive);
+  const Route chunked = ArchiveInChunks(archive);
   struct Case {
     const char* name;
     std::optional<std::string> sums;

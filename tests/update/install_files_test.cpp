@@ -11,6 +11,7 @@
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 #include "update/game_folder_ops.h"
+#include "update/install_folders_fixture.h"
 #include "update/manifest.h"
 #include "update/protected_paths.h"
 
@@ -40,20 +41,7 @@ UpdateManifest ListOf(const std::string& root, const std::vector<std::string>& p
   return manifest.value_or(UpdateManifest{});
 }
 
-class InstallFilesTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  const std::string game = dir / "game";
-  const std::string update = dir / "update";
-  std::vector<std::string> lines;
-  InstallLog log = [this](const std::string& line) { lines.push_back(line); };
-
-  void SetUp() override {
-    fs::create_directories(game);
-    fs::create_directories(update);
-  }
-  void TearDown() override { SetInstallStepHookForTesting(nullptr); }
-};
+class InstallFilesTest : public test::InstallFoldersTest {};
 
 TEST_F(InstallFilesTest, PlansMissingChangedAndMisplacedFilesOnly) {
   WriteTree(update, {{"same.txt", "same"}, {"edited.txt", "new!"}, {"resized.txt", "longer text"},

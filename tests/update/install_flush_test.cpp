@@ -16,13 +16,13 @@
 #include "support/game_folder.h"
 #include "support/temp_dir.h"
 #include "update/install_files.h"
+#include "update/install_folders_fixture.h"
 
 namespace qst {
 namespace {
 
 namespace fs = std::filesystem;
 using test::FolderFingerprint;
-using test::TempDir;
 using test::WriteTree;
 
 std::vector<std::string> g_events;
@@ -47,22 +47,15 @@ int RefuseDataFlush(int) {
   return -1;
 }
 
-class InstallFlushTest : public ::testing::Test {
+class InstallFlushTest : public test::InstallFoldersTest {
  protected:
-  TempDir dir;
-  const std::string game = dir / "game";
-  const std::string update = dir / "update";
-  std::vector<std::string> lines;
-  InstallLog log = [this](const std::string& line) { lines.push_back(line); };
-
   void SetUp() override {
     g_events.clear();
-    fs::create_directories(game);
-    fs::create_directories(update);
+    InstallFoldersTest::SetUp();
   }
   void TearDown() override {
     plat::SetDiskFlushForTesting(nullptr, nullptr);
-    SetInstallStepHookForTesting(nullptr);
+    InstallFoldersTest::TearDown();
   }
 
   // Where in the recorded events `event` came first (last with `last`); the count of events when it never came.
