@@ -309,6 +309,13 @@ bool DrawFontGlyphs(ImFont* font, const char* text, const char* text_end) {
     });
     return true;
   }
+  // The font's inputs are looked up once for the whole text, not once for every character: this runs for every
+  // text of every frame, and the atlas has fifty-odd inputs to look through.
+  int first = -1, last = -1;
+  ForEachSource(font, [&](int i) {
+    if (first < 0) first = i;
+    last = i;
+  });
   // Each character as the toolkit draws it: its glyph, or the font's fallback glyph when it has none.
   if (text_end == nullptr) text_end = text + std::strlen(text);
   while (text < text_end) {
@@ -323,11 +330,12 @@ bool DrawFontGlyphs(ImFont* font, const char* text, const char* text_end) {
     const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(c));
     if (glyph == nullptr || !glyph->Visible) continue;
     const int codepoint = static_cast<int>(glyph->Codepoint);
-    ForEachSource(font, [&](int i) {
+    for (int i = first; i <= last; ++i) {
+      if (atlas->ConfigData[i].DstFont != font) continue;
       const std::vector<int>& list = g_build.sources[static_cast<size_t>(i)].codepoints;
       const auto it = std::lower_bound(list.begin(), list.end(), codepoint);
       if (it != list.end() && *it == codepoint) DrawGlyph(atlas, i, static_cast<size_t>(it - list.begin()));
-    });
+    }
   }
   return true;
 }
