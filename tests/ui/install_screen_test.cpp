@@ -204,9 +204,15 @@ class InstallScreenTest : public ::testing::Test {
     Frame();
   }
 
-  // Frames until the App's disc search has ended; false when it had not within the limit.
+  // Frames until the App's disc search has ended, then one more, so that the rows a key acts on next are the ones
+  // the ended search shows (the last frame drawn may still be one of the running search); false when it had not
+  // ended within the limit.
   bool SearchEnds() {
-    return FramesUntil([&] { return app_->disc_search.done.load() && !app_->disc_search.scanning.load(); });
+    if (!FramesUntil([&] { return app_->disc_search.done.load() && !app_->disc_search.scanning.load(); })) {
+      return false;
+    }
+    Frame();
+    return true;
   }
 
   std::string id_;
