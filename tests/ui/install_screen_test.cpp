@@ -284,6 +284,8 @@ TEST_F(InstallScreenTest, SearchAgainFindsACopyPutThereSince) {
   Tap(SDLK_DOWN);
   Frame();
   PressChooser();
+  // The search that row starts publishes as it goes; had the press not started one, the copy would never show.
+  ASSERT_TRUE(FramesUntil([&] { return !app_->disc_search.Matches(Games().front()).empty(); }));
   ASSERT_TRUE(SearchEnds());
   const std::vector<DiscSearchResult> found = app_->disc_search.Matches(Games().front());
   ASSERT_EQ(found.size(), 1u);

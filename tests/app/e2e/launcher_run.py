@@ -83,23 +83,41 @@ class BaseFolder:
 
     def run(self, *args, env=None, hold=None, **changes):
         """Runs the copy to its end. With `hold` (a HeldFrames), the hold watches the run."""
-        if hold is None:
-            return subprocess.run([self.exe, *args], cwd=self.path, env=env or launcher_env(self.exe, **changes),
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
-        process = subprocess.Popen([self.exe, *args], cwd=self.path, env=env or launcher_env(self.exe, **changes),
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        hold.watch(process)
+        process = start_launcher([self.exe, *args], cwd=self.path, env=env or launcher_env(self.exe, **changes))
+        if hold is not None:
+            hold.watch(process)
         try:
             out, err = process.communicate(timeout=TIMEOUT)
         finally:
-            hold.stop()
+            if hold is not None:
+                hold.stop()
             if process.poll() is None:
-                process.kill()
-                process.communicate()
+                end_launcher(process)
         return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+
+
+def start_launcher(command, cwd, env):
+    """Starts the launcher in a session of its own, with its output piped, so that end_launcher can end whatever
+    it started too: a message box it shows runs as a child holding the pipes, and would keep a wait for the output
+    from ever returning."""
+    return subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            start_new_session=True)
+
+
+def end_launcher(process):
+    """Kills a launcher started by start_launcher and everything in its session; (stdout, stderr) as far as they
+    were written."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    try:
+        return process.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        return b"", b""
 
 
 class PrivateDisplay:
@@ -115,6 +133,16 @@ class PrivateDisplay:
         with os.fdopen(read_end, "rb") as f:
             number = f.readline().decode().strip()
         self.name = ":" + number if number else ""
+        # The number is written once the server listens; a client is let in only once it answers one.
+        if self.name and not wait_for(self._answers, 30.0):
+            self.name = ""
+
+    def _answers(self):
+        try:
+            return subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+        except (OSError, subprocess.SubprocessError):
+            return False
 
     def pause(self):
         """Stops the server: every client's next request waits, a launcher's frame loop among them."""

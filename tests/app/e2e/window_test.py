@@ -10,7 +10,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from launcher_run import BaseFolder, PrivateDisplay, launcher_env, wait_for  # noqa: E402
+from launcher_run import BaseFolder, PrivateDisplay, end_launcher, launcher_env, start_launcher, wait_for  # noqa: E402
 
 SCREEN = (1280, 1024)
 # 90 % of the screen, at most 1440 x 860, centred.
@@ -28,8 +28,7 @@ class LauncherWindow(unittest.TestCase):
 
     def tearDown(self):
         if self.launcher and self.launcher.poll() is None:
-            self.launcher.kill()
-            self.launcher.communicate()
+            end_launcher(self.launcher)
         self.display.close()
         self.folder.remove()
 
@@ -48,11 +47,12 @@ class LauncherWindow(unittest.TestCase):
     def start(self):
         self.assertTrue(self.display.name, "no display of the test's own could be started")
         env = launcher_env(self.folder.exe, DISPLAY=self.display.name)
-        self.launcher = subprocess.Popen([self.folder.exe, "--offline"], cwd=self.folder.path, env=env,
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        found = wait_for(lambda: self.tool("xdotool", "search", "--onlyvisible", "--pid",
-                                           str(self.launcher.pid)).split())
-        self.assertTrue(found, "the launcher's window never showed")
+        self.launcher = start_launcher([self.folder.exe, "--offline"], cwd=self.folder.path, env=env)
+        found = wait_for(lambda: self.launcher.poll() is not None or self.tool(
+            "xdotool", "search", "--onlyvisible", "--pid", str(self.launcher.pid)).split())
+        if found is True or not found:
+            _, err = end_launcher(self.launcher)
+            self.fail("the launcher's window never showed: " + err.decode(errors="replace"))
         return found[0]
 
     def assert_geometry(self, window, expected, what):
