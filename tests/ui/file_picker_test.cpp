@@ -322,7 +322,8 @@ int Xdotool(const std::vector<std::string>& arguments) {
 }
 
 // A display of the test's own, so that no other window test running beside it takes the keyboard focus while
-// keys are typed into the dialog. DISPLAY points at it while the object lives.
+// keys are typed into the dialog. DISPLAY points at it while the object lives. It never resets, so a client that
+// connects just as another leaves is not cut off.
 class PrivateDisplay {
  public:
   PrivateDisplay() {
@@ -332,7 +333,7 @@ class PrivateDisplay {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       if (test::Exists(socket)) continue;
       const int pid = std::atoi(test::RunShellOutput("Xvfb :" + std::to_string(n) +
-                                                     " -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & "
+                                                     " -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 & "
                                                      "echo $!")
                                     .c_str());
       if (pid <= 0) continue;

@@ -122,13 +122,15 @@ def end_launcher(process):
 
 class PrivateDisplay:
     """An X server of the test's own. Xvfb picks a free display number and writes it to the pipe; `name` is empty
-    when it could not start."""
+    when it could not start. The server never resets: by default it does so whenever its last client leaves, and a
+    client connecting meanwhile (SDL opens and closes a connection of its own before the one it keeps) is cut off
+    and finds no display."""
 
     def __init__(self, width=1280, height=1024):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                         "%dx%dx24" % (width, height), "-nolisten", "tcp"], pass_fds=(write_end,),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                         "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
+                                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end, "rb") as f:
             number = f.readline().decode().strip()
