@@ -333,8 +333,8 @@ class PrivateDisplay {
       const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       if (test::Exists(socket)) continue;
       const int pid = std::atoi(test::RunShellOutput("Xvfb :" + std::to_string(n) +
-                                                     " -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 & "
-                                                     "echo $!")
+                                                     " -screen 0 1280x1024x24 -nolisten tcp -noreset "
+                                                     ">/dev/null 2>&1 & echo $!")
                                     .c_str());
       if (pid <= 0) continue;
       if (Await([&] { return test::Exists(socket) || ::kill(pid, 0) != 0; }) && ::kill(pid, 0) == 0) {

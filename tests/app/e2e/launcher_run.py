@@ -135,16 +135,6 @@ class PrivateDisplay:
         with os.fdopen(read_end, "rb") as f:
             number = f.readline().decode().strip()
         self.name = ":" + number if number else ""
-        # The number is written once the server listens; a client is let in only once it answers one.
-        if self.name and not wait_for(self._answers, 30.0):
-            self.name = ""
-
-    def _answers(self):
-        try:
-            return subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, timeout=30).returncode == 0
-        except (OSError, subprocess.SubprocessError):
-            return False
 
     def pause(self):
         """Stops the server: every client's next request waits, a launcher's frame loop among them."""

@@ -10,7 +10,8 @@ import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from launcher_run import BaseFolder, PrivateDisplay, end_launcher, launcher_env, start_launcher, wait_for  # noqa: E402
+from launcher_run import (BaseFolder, PrivateDisplay, end_launcher, launcher_env, start_launcher,  # noqa: E402
+                          wait_for)
 
 SCREEN = (1280, 1024)
 # 90 % of the screen, at most 1440 x 860, centred.
