@@ -68,6 +68,20 @@ class UiFontsAtlasTest : public ::testing::Test {
     }
   }
 
+  // `stock` built by the toolkit's own builder, then `lazy` by the lazy one; false when either build failed.
+  static bool BuildStockThenLazy(ImFontAtlas& stock, ImFontAtlas& lazy) {
+    if (!stock.Build()) return false;
+    UseLazyFontBuilder(&lazy);
+    return lazy.Build();
+  }
+
+  // Both atlases filled alike, then built as BuildStockThenLazy does.
+  bool FillAndBuildBoth(ImFontAtlas& stock, ImFontAtlas& lazy, bool power_of_two) {
+    Fill(stock, power_of_two);
+    Fill(lazy, power_of_two);
+    return BuildStockThenLazy(stock, lazy);
+  }
+
   static void ExpectSameFont(const ImFont& a, const ImFont& b) {
     EXPECT_EQ(a.FontSize, b.FontSize);
     EXPECT_EQ(a.Ascent, b.Ascent);
@@ -93,11 +107,7 @@ TEST_F(UiFontsAtlasTest, EveryGlyphLandsWhereTheToolkitsOwnBuilderPutsIt) {
   for (bool power_of_two : {false, true}) {
     SCOPED_TRACE(power_of_two ? "power-of-two height" : "exact height");
     ImFontAtlas stock, lazy;
-    Fill(stock, power_of_two);
-    Fill(lazy, power_of_two);
-    ASSERT_TRUE(stock.Build());
-    UseLazyFontBuilder(&lazy);
-    ASSERT_TRUE(lazy.Build());
+    ASSERT_TRUE(FillAndBuildBoth(stock, lazy, power_of_two));
     EXPECT_TRUE(lazy.IsBuilt());
     for (ImFont* font : lazy.Fonts) {
       EXPECT_FALSE(HasGlyphs(font));
@@ -146,9 +156,7 @@ TEST_F(UiFontsAtlasTest, TheInterfacesWholeAtlasIsTheToolkitsToo) {
         atlas->AddFont(&cfg);
       }
   }
-  ASSERT_TRUE(stock.Build());
-  UseLazyFontBuilder(&lazy);
-  ASSERT_TRUE(lazy.Build());
+  ASSERT_TRUE(BuildStockThenLazy(stock, lazy));
   for (ImFont* font : lazy.Fonts) ASSERT_TRUE(DrawFontGlyphs(font));
   ASSERT_EQ(lazy.TexWidth, stock.TexWidth);
   ASSERT_EQ(lazy.TexHeight, stock.TexHeight);
@@ -162,11 +170,7 @@ TEST_F(UiFontsAtlasTest, TheInterfacesWholeAtlasIsTheToolkitsToo) {
 
 TEST_F(UiFontsAtlasTest, OneFontIsDrawnAloneAndTheRestOfTheAtlasStaysEmpty) {
   ImFontAtlas stock, lazy;
-  Fill(stock, false);
-  Fill(lazy, false);
-  ASSERT_TRUE(stock.Build());
-  UseLazyFontBuilder(&lazy);
-  ASSERT_TRUE(lazy.Build());
+  ASSERT_TRUE(FillAndBuildBoth(stock, lazy, false));
   int first = 0, end = 0;
   ASSERT_TRUE(TakeWrittenRows(&first, &end));  // the toolkit's own shapes, at the top
   EXPECT_EQ(first, 0);
@@ -215,11 +219,7 @@ TEST_F(UiFontsAtlasTest, OneFontIsDrawnAloneAndTheRestOfTheAtlasStaysEmpty) {
 
 TEST_F(UiFontsAtlasTest, ATextDrawsOnlyTheGlyphsItShows) {
   ImFontAtlas stock, lazy;
-  Fill(stock, false);
-  Fill(lazy, false);
-  ASSERT_TRUE(stock.Build());
-  UseLazyFontBuilder(&lazy);
-  ASSERT_TRUE(lazy.Build());
+  ASSERT_TRUE(FillAndBuildBoth(stock, lazy, false));
   ImFont* font = lazy.Fonts[1];
   ASSERT_TRUE(SetUpFont(font));
   ExpectSameFont(*font, *stock.Fonts[1]);  // every glyph's size and place, before any pixel
